@@ -1,0 +1,162 @@
+#include "test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace test_support {
+
+std::string make_scratch_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/tools_test_XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return templ;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void copy_dir(const std::string& from, const std::string& to) {
+  for (const std::string& name : list_dir(from)) write_file(to + "/" + name, read_file(from + "/" + name));
+}
+
+RunResult run_program(const std::string& binary, const std::string& dir,
+                      const std::vector<std::string>& args) {
+  std::string scratch = make_scratch_dir();
+  std::string out_path = scratch + "/out", err_path = scratch + "/err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  rmdir(scratch.c_str());
+  return result;
+}
+
+std::vector<std::string> fixture_cases(const std::string& group) {
+  std::vector<std::string> names;
+  std::string dir = std::string(FIXTURE_DIR) + "/" + group;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name[0] == '.') continue;
+    struct stat st;
+    if (stat((dir + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(dir + "/" + name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+static std::string show(const std::string& bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == '\r') s += "\\r";
+    else if (c == '\n') s += "\\n\n";
+    else if (c < 0x20 || c >= 0x7f) { char buf[8]; snprintf(buf, sizeof buf, "\\x%02X", c); s += buf; }
+    else s += static_cast<char>(c);
+  }
+  return s;
+}
+
+static std::string compare(const std::string& what, const std::string& expected, const std::string& actual) {
+  if (expected == actual) return "";
+  return "--- " + what + " differs\nexpected:\n" + show(expected) + "\nactual:\n" + show(actual) + "\n";
+}
+
+std::string check_fixture(const std::string& binary, const std::string& case_dir) {
+  std::string work = make_scratch_dir();
+  copy_dir(case_dir + "/input", work);
+  std::vector<std::string> args;
+  if (file_exists(case_dir + "/args")) {
+    std::istringstream lines(read_file(case_dir + "/args"));
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+  }
+  RunResult r = run_program(binary, work, args);
+  std::string report;
+  std::string want_status = file_exists(case_dir + "/status") ? read_file(case_dir + "/status") : "0";
+  if (std::atoi(want_status.c_str()) != r.status)
+    report += "--- exit status " + std::to_string(r.status) + ", expected " + want_status + "\n";
+  std::string want_out = file_exists(case_dir + "/stdout") ? read_file(case_dir + "/stdout") : "";
+  report += compare("stdout", want_out, r.out);
+  std::string expected_dir = case_dir + "/expected", input_dir = case_dir + "/input";
+  for (const std::string& name : list_dir(expected_dir)) {
+    if (!file_exists(work + "/" + name)) { report += "--- missing output " + name + "\n"; continue; }
+    report += compare(name, read_file(expected_dir + "/" + name), read_file(work + "/" + name));
+  }
+  for (const std::string& name : list_dir(work)) {
+    if (file_exists(expected_dir + "/" + name)) continue;
+    if (file_exists(input_dir + "/" + name))
+      report += compare(name + " (input, must stay unchanged)", read_file(input_dir + "/" + name), read_file(work + "/" + name));
+    else
+      report += "--- unexpected file " + name + "\n";
+  }
+  if (report.empty()) {
+    for (const std::string& name : list_dir(work)) unlink((work + "/" + name).c_str());
+    rmdir(work.c_str());
+  } else {
+    report = "case " + case_dir + " (scratch dir kept: " + work + ")\n" + report;
+  }
+  return report;
+}
+
+}  // namespace test_support

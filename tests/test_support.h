@@ -1,0 +1,41 @@
+// Helpers shared by the tests: scratch directories, whole-file reads and
+// writes, running a program, and fixture directories.
+//
+// A fixture case is a directory holding:
+//   input/     files copied into a fresh scratch directory before the run
+//   expected/  files that must exist after the run, byte for byte
+//   stdout     (optional) the exact console output; absent means empty
+//   status     (optional) the exit status as decimal text; absent means 0
+//   args       (optional) one command-line argument per line
+// After the run every file of the scratch directory must be either in
+// expected/ (same bytes) or in input/ (unchanged); nothing else may appear.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+std::string make_scratch_dir();
+std::string read_file(const std::string& path);   // throws when missing
+bool file_exists(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+void copy_dir(const std::string& from, const std::string& to);
+std::vector<std::string> list_dir(const std::string& dir);   // sorted names of plain files
+
+struct RunResult {
+  int status = -1;       // exit status, or 128 + signal
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+// Runs binary with args in directory dir, standard input empty.
+RunResult run_program(const std::string& binary, const std::string& dir,
+                      const std::vector<std::string>& args = {});
+
+// Names of the case directories under FIXTURE_DIR/<group>, sorted.
+std::vector<std::string> fixture_cases(const std::string& group);
+// Runs one fixture case; returns the empty text when everything matches,
+// otherwise a description of every difference.
+std::string check_fixture(const std::string& binary, const std::string& case_dir);
+
+}  // namespace test_support

@@ -1,0 +1,44 @@
+// Numbered faults and the error line number.
+//
+// Every failure of the toolkit or of a program is a Fault: it carries the
+// error number and the error line number (the program section that was
+// current when it was raised) and unwinds to the program's one error report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace textrec {
+
+struct Fault {
+  int16_t error_number = 0;
+  int32_t error_line = 0;
+  std::string file_name;    // file the fault concerns, empty when none
+  int64_t input_line = 0;   // line of that input file being handled, 0 when none
+};
+
+// The section currently running; raise_fault() copies it into the fault.
+int32_t current_section();
+void set_section(int32_t section);
+
+// Sets a section for the lifetime of the scope and puts the previous one
+// back on normal exit.  A fault has already taken its number when this
+// destructor runs during unwinding, so restoring does no harm there.
+class SectionScope {
+ public:
+  explicit SectionScope(int32_t section) : saved_(current_section()) { set_section(section); }
+  ~SectionScope() { set_section(saved_); }
+  SectionScope(const SectionScope&) = delete;
+  SectionScope& operator=(const SectionScope&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
+// Throws a Fault with the current section.  The file and input line are
+// filled in from the file operation that raised it, when there is one.
+[[noreturn]] void raise_fault(int error_number);
+[[noreturn]] void raise_file_fault(int error_number, const std::string& file_name,
+                                   int64_t input_line = 0);
+
+}  // namespace textrec

@@ -1,0 +1,80 @@
+// Text input: the file table, line and item reading, field cutting and
+// number syntax.
+//
+// Texts are byte strings of at most 32767 bytes, positions are 1-based and
+// 0 means "not found".  Every failure raises a numbered Fault (fault.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textrec/fault.h"
+
+namespace textrec {
+
+using Text = std::string;
+
+constexpr int kMaxTextLength = 32767;
+
+enum class FileMode { input = 1, output = 2, append = 8 };
+
+// --- Files -----------------------------------------------------------------
+// File numbers are 1 to 255.  An input name that does not exist is also
+// found under a single name of the same directory that differs only in
+// letter case; outputs are created with the exact name.
+void open_text_file(const Text& name, int number, FileMode mode);
+// Writes out the buffer and closes; a number that is not open does nothing.
+void close_file(int number);
+void close_all_files();
+// Closes every file, writing out what can be written, and never raises.
+// Used by the error report.
+void close_all_files_quietly();
+// Renames a closed file; error 58 when the new name exists.
+void rename_file(const Text& old_name, const Text& new_name);
+// True when no byte remains or the next byte is the end-of-file byte 1Ah.
+bool at_end_of_file(int number);
+// The next line without its line end (CR, or CR LF; LF alone is data).
+Text read_line(int number);
+
+// Items run on from where the last read stopped and may cross line ends.
+// A target whose read failed keeps its old value.
+void read_item(int number, Text& target);
+void read_item(int number, int16_t& target);
+void read_item(int number, double& target);
+template <typename... Targets>
+void read_items(int number, Targets&... targets) {
+  (read_item(number, targets), ...);
+}
+
+// Lines read so far from an input file (for messages); 0 when not open.
+int64_t lines_read(int number);
+// Name of an open file as given to open_text_file; empty when not open.
+Text file_name_of(int number);
+
+// --- Text primitives -------------------------------------------------------
+int text_length(std::string_view s);
+// First occurrence of search at or after start; 0 when none; start < 1 is error 5.
+int find_text(int start, std::string_view s, std::string_view search);
+inline int find_text(std::string_view s, std::string_view search) { return find_text(1, s, search); }
+// n chained searches for separator starting after position `after`; a step
+// that finds nothing gives 0 and the next step searches from position 1.
+int nth_separator(std::string_view s, char separator, int after, int n);
+// Bytes from start on, at most count of them; start < 1 or count < 0 is error 5.
+Text slice(std::string_view s, int start, int count);
+Text slice(std::string_view s, int start);
+Text left_part(std::string_view s, int count);
+// Only 'a' to 'z' change.
+Text upper_case(std::string_view s);
+// Joins texts; a result longer than 32767 bytes is error 5.
+Text join(std::initializer_list<std::string_view> parts);
+
+// --- Numbers ---------------------------------------------------------------
+// Value of the leading numeric part of s (&H, &O, decimals with D or E
+// exponents, blanks inside ignored); 0 when there is none.
+double leading_number(std::string_view s);
+// Nearest integer, halves to even; outside the target range is error 6.
+int16_t round_to_int16(double x);
+int32_t round_to_int32(double x);
+
+}  // namespace textrec

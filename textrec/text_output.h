@@ -1,0 +1,62 @@
+// Text output: PrintWriter with print zones, number texts, replace_all and
+// the error report that ends a run after a fault.
+//
+// Every line written ends with CR LF.  Channel 0 is the console (standard
+// output); channels 1 to 255 are files open for output or append.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "textrec/fault.h"
+#include "textrec/text_input.h"
+
+namespace textrec {
+
+constexpr int kConsole = 0;
+
+enum class Sep { comma, semicolon, line_end };
+
+// Writes one item, then acts on the separator: comma pads to the next
+// 14-column zone, semicolon does nothing, line_end writes CR LF.
+// A number item is its number_text followed by one blank.
+void print_item(int channel, std::string_view text, Sep sep);
+void print_item(int channel, const char* text, Sep sep);
+void print_item(int channel, int16_t value, Sep sep);
+void print_item(int channel, int32_t value, Sep sep);
+void print_item(int channel, double value, Sep sep);
+// One text item ended by a line end: the common way to write a record.
+inline void print_line(int channel, std::string_view text) { print_item(channel, text, Sep::line_end); }
+
+// The current output column of a channel (files: 8-bit counter).
+int output_column(int channel);
+
+// Sign position (blank or "-") then the digits; reals with at most 16
+// significant digits, fixed or "D" notation.
+Text number_text(int16_t value);
+Text number_text(int32_t value);
+Text number_text(double value);
+Text trimmed_number_text(int16_t value);
+Text trimmed_number_text(int32_t value);
+Text trimmed_number_text(double value);
+// Upper-case hexadecimal of the unsigned 32-bit pattern, no leading zeros.
+Text hex_text(int32_t value);
+// Every occurrence of search replaced by replacement.
+Text replace_all(std::string_view source, char search, std::string_view replacement);
+// The bell byte 07h on the console.
+void beep();
+
+// --- Error report ----------------------------------------------------------
+// Records where the stack starts, so that free_stack_space() can measure.
+// Call once at the start of main, before any file is touched.
+void install_error_report();
+// Bytes of stack this process has not used, as far as can be measured.
+int32_t free_stack_space();
+
+// The report: writes the console line "erreur " / number / line / stack,
+// then runs the program's own steps (program_steps may be null), then closes
+// all files.  A fault inside program_steps is not reported again: the fatal
+// message goes to the console instead.  Returns the exit status (1).
+int report_fault(const Fault& fault, void (*program_steps)(const Fault&));
+
+}  // namespace textrec

@@ -1,0 +1,285 @@
+// Files, lines, items and the text primitives of the input side.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "textrec/text_input.h"
+#include "textrec/text_output.h"
+
+using namespace textrec;
+using test_support::make_scratch_dir;
+using test_support::read_file;
+using test_support::write_file;
+
+namespace {
+
+int fault_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Fault& f) {
+    return f.error_number;
+  }
+  return 0;
+}
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_scratch_dir(); }
+  void TearDown() override { close_all_files_quietly(); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // Opens a file holding `bytes` as input file 1.
+  void open_bytes(const std::string& bytes) {
+    write_file(path("in.txt"), bytes);
+    open_text_file(path("in.txt"), 1, FileMode::input);
+  }
+  std::vector<std::string> all_lines() {
+    std::vector<std::string> lines;
+    while (!at_end_of_file(1)) lines.push_back(read_line(1));
+    return lines;
+  }
+  std::string dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(FileTest, LineEnds) {
+  struct Case { std::string bytes; Lines lines; } cases[] = {
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\n\x1A" "junk", {"a"}},
+      {"a\x1A" "b\r\n", {"a"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\nb\n", {"a\nb\n"}},
+      {"a\r\r\nb\r\n", {"a", "", "b"}},
+      {"a\r\n\nb\r\n", {"a", "\nb"}},
+      {"a\n\rb\r\n", {"a\n\rb"}},
+      {"a\n\r\rb", {"a\n\r", "b"}},
+      {std::string("a\0b\r\n", 5), {"ab"}},
+      {"", {}},
+      {"\r\n\r\n", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    open_bytes(c.bytes);
+    EXPECT_EQ(all_lines(), c.lines) << "bytes: " << c.bytes;
+    EXPECT_EQ(fault_of([] { read_line(1); }), 62);
+    close_file(1);
+  }
+}
+
+TEST_F(FileTest, LongLinesStreamAcrossBuffers) {
+  std::string line(30000, 'x');
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += line + "\r\n";
+  open_bytes(bytes);
+  Lines lines = all_lines();
+  ASSERT_EQ(lines.size(), 40u);
+  for (const std::string& l : lines) EXPECT_EQ(l, line);
+  close_file(1);
+  open_bytes(std::string(32768, 'y') + "\r\n");
+  EXPECT_EQ(fault_of([] { read_line(1); }), 14);
+}
+
+TEST_F(FileTest, ItemsAcrossLines) {
+  open_bytes("Pump 3 , 7 , S7 SERIES \r\nnext\r\n");
+  Text name, type;
+  int16_t number = 0;
+  read_items(1, name, number, type);
+  EXPECT_EQ(name, "Pump 3");
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(type, "S7 SERIES");
+  EXPECT_EQ(read_line(1), "next");
+  close_file(1);
+
+  struct Case { std::string bytes; int16_t a, b; } cases[] = {
+      {"  -12abc, 5", -12, 5}, {",5", 0, 5}, {"x\r\n7", 0, 7}, {"1 2", 1, 2}, {"3\r\n\r\n4", 3, 0},
+  };
+  for (const Case& c : cases) {
+    open_bytes(c.bytes);
+    int16_t a = 99, b = 99;
+    read_items(1, a, b);
+    EXPECT_EQ(a, c.a) << c.bytes;
+    EXPECT_EQ(b, c.b) << c.bytes;
+    close_file(1);
+  }
+}
+
+TEST_F(FileTest, TextItems) {
+  struct Case { std::string bytes; Text first; Text rest_line; } cases[] = {
+      {"\"a, b\",x\r\n", "a, b", "x"},
+      {"\"a\r\nb\" , tail\r\n", "a\r\nb", " tail"},
+      {"\"open", "open", ""},
+      {" \tx y  ,z", "x y", "z"},
+      {"ab\ncd\r\nz", "abcd", "z"},
+      {"ab\n\rcd,z", "abcd", "z"},
+  };
+  for (const Case& c : cases) {
+    open_bytes(c.bytes);
+    Text t;
+    read_item(1, t);
+    EXPECT_EQ(t, c.first) << c.bytes;
+    EXPECT_EQ(at_end_of_file(1) ? Text() : read_line(1), c.rest_line) << c.bytes;
+    close_file(1);
+  }
+  open_bytes("   ");
+  Text kept = "old";
+  EXPECT_EQ(fault_of([&] { read_item(1, kept); }), 62);
+  EXPECT_EQ(kept, "old");
+}
+
+TEST_F(FileTest, NumericItems) {
+  struct Case { std::string item; int16_t value; int error; } cases[] = {
+      {"32767", 32767, 0}, {"32768", 0, 6}, {"&H8000", -32768, 0}, {"1E3", 1000, 0},
+      {"2.5", 2, 0},       {"-0.5", 0, 0},  {"13.5", 14, 0},       {"12.5", 12, 0},
+      {"40000", 0, 6},     {"5%", 5, 0},    {"5.5%", 0, 13},       {"\"7\"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    open_bytes(c.item + "\r\n");
+    int16_t v = 1234;
+    EXPECT_EQ(fault_of([&] { read_item(1, v); }), c.error) << c.item;
+    EXPECT_EQ(v, c.error ? 1234 : c.value) << c.item;
+    close_file(1);
+  }
+  open_bytes("1.25,&HFFFF\r\n");
+  double x = 0, y = 0;
+  read_items(1, x, y);
+  EXPECT_EQ(x, 1.25);
+  EXPECT_EQ(y, -1);
+}
+
+TEST_F(FileTest, OpenModesAndErrors) {
+  write_file(path("old.txt"), "content");
+  open_text_file(path("old.txt"), 3, FileMode::output);
+  close_file(3);
+  EXPECT_EQ(read_file(path("old.txt")), "");
+
+  write_file(path("keep.txt"), "content");
+  open_text_file(path("keep.txt"), 3, FileMode::append);
+  close_file(3);
+  EXPECT_EQ(read_file(path("keep.txt")), "content");
+
+  write_file(path("eof.txt"), "abc\x1A" "zz");
+  open_text_file(path("eof.txt"), 3, FileMode::append);
+  print_item(3, "XY", Sep::semicolon);
+  close_file(3);
+  EXPECT_EQ(read_file(path("eof.txt")), "abcXYz");
+
+  EXPECT_EQ(fault_of([&] { open_text_file(path("missing.txt"), 4, FileMode::input); }), 53);
+  EXPECT_EQ(fault_of([&] { open_text_file(path("nodir/x.txt"), 4, FileMode::output); }), 76);
+  EXPECT_EQ(fault_of([&] { open_text_file(dir_, 4, FileMode::input); }), 75);
+  EXPECT_EQ(fault_of([&] { open_text_file("", 4, FileMode::input); }), 52);
+  EXPECT_EQ(fault_of([&] { open_text_file(path("a"), 0, FileMode::output); }), 52);
+  EXPECT_EQ(fault_of([&] { open_text_file(path("a"), 256, FileMode::output); }), 52);
+  open_text_file(path("a"), 5, FileMode::output);
+  EXPECT_EQ(fault_of([&] { open_text_file(path("b"), 5, FileMode::output); }), 55);
+  EXPECT_EQ(fault_of([&] { open_text_file(path("a"), 6, FileMode::output); }), 55);
+  EXPECT_EQ(fault_of([] { at_end_of_file(5); }), 54);
+  EXPECT_EQ(fault_of([] { read_line(5); }), 62);
+  EXPECT_EQ(fault_of([] { at_end_of_file(7); }), 52);
+  close_file(7);  // not open: nothing happens
+  close_all_files();
+}
+
+TEST_F(FileTest, InputNameInOtherLetterCase) {
+  write_file(path("VarExp.DAT"), "x\r\n");
+  open_text_file(path("varexp.dat"), 1, FileMode::input);
+  EXPECT_EQ(read_line(1), "x");
+  close_file(1);
+  write_file(path("varexp.dat"), "exact\r\n");
+  open_text_file(path("varexp.dat"), 1, FileMode::input);
+  EXPECT_EQ(read_line(1), "exact");
+  close_file(1);
+  write_file(path("A.txt"), "1");
+  write_file(path("a.TXT"), "2");
+  EXPECT_EQ(fault_of([&] { open_text_file(path("a.txt"), 1, FileMode::input); }), 53);
+}
+
+TEST_F(FileTest, Rename) {
+  write_file(path("one"), "1");
+  write_file(path("two"), "2");
+  EXPECT_EQ(fault_of([&] { rename_file(path("one"), path("two")); }), 58);
+  EXPECT_EQ(read_file(path("two")), "2");
+  EXPECT_EQ(fault_of([&] { rename_file(path("none"), path("three")); }), 53);
+  rename_file(path("one"), path("three"));
+  EXPECT_EQ(read_file(path("three")), "1");
+  EXPECT_FALSE(test_support::file_exists(path("one")));
+}
+
+TEST(TextPrimitives, FindText) {
+  EXPECT_EQ(find_text(1, "abc", ""), 1);
+  EXPECT_EQ(find_text(3, "abc", ""), 3);
+  EXPECT_EQ(find_text(4, "abc", ""), 0);
+  EXPECT_EQ(find_text(1, "", ""), 0);
+  EXPECT_EQ(find_text(3, "abc", "c"), 3);
+  EXPECT_EQ(find_text(4, "abc", "c"), 0);
+  EXPECT_EQ(find_text(2, "abcabc", "bc"), 2);
+  EXPECT_EQ(find_text(3, "abcabc", "bc"), 5);
+  EXPECT_EQ(find_text(6, "abcabc", "bc"), 0);
+  EXPECT_EQ(fault_of([] { find_text(0, "abc", "a"); }), 5);
+}
+
+TEST(TextPrimitives, NthSeparatorWrapsAround) {
+  EXPECT_EQ(nth_separator("a,b,c", ',', 0, 2), 4);
+  EXPECT_EQ(nth_separator("a,b,c", ',', 2, 1), 4);
+  EXPECT_EQ(nth_separator("a,b,c", ',', 0, 3), 0);
+  EXPECT_EQ(nth_separator("a,b,c", ',', 0, 4), 2);
+  EXPECT_EQ(nth_separator("a,b", ',', 0, 1), 2);
+  EXPECT_EQ(nth_separator("a,b", ',', 0, 2), 0);
+  EXPECT_EQ(nth_separator("a,b", ',', 0, 3), 2);
+  EXPECT_EQ(nth_separator("abc", ',', 0, 5), 0);
+}
+
+TEST(TextPrimitives, SliceLeftPartUpperCaseJoin) {
+  EXPECT_EQ(slice("abc", 4, 1), "");
+  EXPECT_EQ(slice("abc", 5), "");
+  EXPECT_EQ(slice("abc", 2, 99), "bc");
+  EXPECT_EQ(slice("abc", 2), "bc");
+  EXPECT_EQ(fault_of([] { slice("abc", 0, 1); }), 5);
+  EXPECT_EQ(fault_of([] { slice("abc", 1, -1); }), 5);
+  EXPECT_EQ(fault_of([] { slice("abc", 0); }), 5);
+  EXPECT_EQ(left_part("abc", 0), "");
+  EXPECT_EQ(left_part("abc", 9), "abc");
+  EXPECT_EQ(fault_of([] { left_part("abc", -1); }), 5);
+  EXPECT_EQ(upper_case("az\xE9\xC9z{@"), "AZ\xE9\xC9Z{@");
+  EXPECT_EQ(join({"ab", "", "c"}), "abc");
+  const std::string half(16384, 'x');
+  EXPECT_EQ(join({half, std::string(16383, 'y')}).size(), 32767u);
+  EXPECT_EQ(fault_of([&] { join({half, half}); }), 5);
+}
+
+TEST(Numbers, LeadingNumber) {
+  struct Case { const char* text; double value; } cases[] = {
+      {"", 0},          {"  12.5kg", 12.5}, {"1,5", 1},         {"1 000", 1000},   {"1.2.3", 1.2},
+      {"&H1F", 31},     {"&17", 15},        {"&o17", 15},       {"1D2", 100},      {"1E", 1},
+      {"-", 0},         {"- 5", -5},        {"+7", 7},          {"&HFFFF", -1},    {"&H10000", 65536},
+      {"&HFFFFFFFF", -1}, {"1e-2", 0.01},   {".5", 0.5},        {"\t\n3", 3},      {"2.5E+ 1", 25},
+      {"12#", 12},      {"1.5!", 1.5},      {"0.000123", 0.000123}, {"abc", 0},    {"1\r2", 12},
+      {"123456789012345678999", 123456789012345678000.0},
+      {"0.1234567890123456789", 0.123456789012345678},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(leading_number(c.text), c.value) << c.text;
+  EXPECT_EQ(fault_of([] { leading_number("1E400"); }), 6);
+  EXPECT_EQ(fault_of([] { leading_number("&H100000000"); }), 6);
+  EXPECT_EQ(fault_of([] { leading_number("40000%"); }), 13);
+  EXPECT_EQ(fault_of([] { leading_number("1.5 &"); }), 13);
+  EXPECT_EQ(leading_number("40000&"), 40000);
+}
+
+TEST(Numbers, RoundingHalvesToEven) {
+  struct Case { double x; int32_t value; } cases[] = {
+      {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.5, 0}, {0.49, 0}, {263.4, 263}, {263.5, 264}, {-32768, -32768},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(round_to_int16(c.x), c.value) << c.x;
+    EXPECT_EQ(round_to_int32(c.x), c.value) << c.x;
+  }
+  EXPECT_EQ(fault_of([] { round_to_int16(32767.5); }), 6);
+  EXPECT_EQ(fault_of([] { round_to_int16(-32769); }), 6);
+  EXPECT_EQ(round_to_int32(2147483647.0), 2147483647);
+  EXPECT_EQ(fault_of([] { round_to_int32(2147483648.0); }), 6);
+  EXPECT_EQ(fault_of([] { round_to_int32(-2147483649.0); }), 6);
+}
+
+}  // namespace

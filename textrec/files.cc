@@ -1,0 +1,452 @@
+// The file table: opening, closing, renaming, buffered sequential reading
+// of lines and items, and buffered writing.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "textrec/files_internal.h"
+#include "textrec/numbers_internal.h"
+#include "textrec/text_input.h"
+
+namespace textrec {
+
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr int kEnd = -1;          // the end signal of a byte read
+constexpr char kEofByte = 0x1A;   // ends an input file
+
+struct FileEntry {
+  bool open = false;
+  FileMode mode = FileMode::input;
+  Text name;
+  int fd = -1;
+  std::unique_ptr<char[]> buffer;
+  size_t pos = 0;   // input: next byte; output: bytes held
+  size_t len = 0;   // input: bytes in the buffer
+  bool at_end = false;
+  int64_t line_no = 0;        // line of the last byte read
+  bool line_pending = true;   // the next byte read starts a new line
+  uint8_t column = 0;
+};
+
+std::array<FileEntry, 256> g_files;
+
+FileEntry& entry(int number) {
+  if (number < 1 || number > 255 || !g_files[static_cast<size_t>(number)].open) raise_fault(52);
+  return g_files[static_cast<size_t>(number)];
+}
+
+[[noreturn]] void fail(int error_number, const FileEntry& f) {
+  raise_file_fault(error_number, f.name, f.line_no);
+}
+
+// Error numbers for refusals of the operating system.
+int open_error(int err, FileMode mode) {
+  switch (err) {
+    case ENOENT: return mode == FileMode::input ? 53 : 76;
+    case ENOTDIR: return 76;
+    case EACCES: case EPERM: case EROFS: return 70;
+    case EMFILE: case ENFILE: return 67;
+    case ENAMETOOLONG: return 64;
+    case EISDIR: case ELOOP: case ETXTBSY: return 75;
+    case ENOSPC: case EDQUOT: return 61;
+    default: return 57;
+  }
+}
+
+int write_error(int err) {
+  return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? 61 : 57;
+}
+
+bool same_ignoring_case(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+// The one name in the directory of `name` that equals it but for letter
+// case; empty when there is none or more than one.
+Text find_other_case(const Text& name) {
+  const size_t slash = name.rfind('/');
+  const Text dir = slash == Text::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  const Text base = slash == Text::npos ? name : name.substr(slash + 1);
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return Text();
+  Text found;
+  int matches = 0;
+  while (dirent* e = readdir(d)) {
+    if (same_ignoring_case(e->d_name, base.c_str())) {
+      ++matches;
+      found = e->d_name;
+    }
+  }
+  closedir(d);
+  if (matches != 1) return Text();
+  return slash == Text::npos ? found : name.substr(0, slash + 1) + found;
+}
+
+int open_input(const Text& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    const Text other = find_other_case(name);
+    if (!other.empty()) fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    else errno = ENOENT;
+  }
+  return fd;
+}
+
+// Append mode: writing goes on after the content, or at the first 1Ah of
+// the last 128 bytes, which is overwritten.
+void position_for_append(FileEntry& f) {
+  const off_t size = lseek(f.fd, 0, SEEK_END);
+  if (size < 0) fail(57, f);
+  off_t where = size;
+  const off_t tail = size < 128 ? size : 128;
+  char last[128];
+  if (tail > 0 && pread(f.fd, last, static_cast<size_t>(tail), size - tail) == tail) {
+    const void* eof = std::memchr(last, kEofByte, static_cast<size_t>(tail));
+    if (eof) where = size - tail + (static_cast<const char*>(eof) - last);
+  }
+  if (lseek(f.fd, where, SEEK_SET) < 0) fail(57, f);
+}
+
+// Writes out the buffer of an output file; keeps what could not be written.
+void flush(FileEntry& f) {
+  size_t done = 0;
+  while (done < f.pos) {
+    const ssize_t n = ::write(f.fd, f.buffer.get() + done, f.pos - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      std::memmove(f.buffer.get(), f.buffer.get() + done, f.pos - done);
+      f.pos -= done;
+      fail(write_error(err), f);
+    }
+    done += static_cast<size_t>(n);
+  }
+  f.pos = 0;
+}
+
+void release(FileEntry& f) {
+  ::close(f.fd);
+  f = FileEntry();
+}
+
+// --- reading -----------------------------------------------------------
+
+FileEntry& input_entry(int number) {
+  FileEntry& f = entry(number);
+  if (f.mode != FileMode::input) fail(62, f);
+  return f;
+}
+
+// Makes at least one byte available unless the file has ended.
+bool fill(FileEntry& f) {
+  if (f.pos < f.len) return true;
+  if (f.at_end) return false;
+  for (;;) {
+    const ssize_t n = ::read(f.fd, f.buffer.get(), kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
+    f.pos = 0;
+    f.len = static_cast<size_t>(n);
+    if (n == 0) f.at_end = true;
+    return n > 0;
+  }
+}
+
+int peek_byte(FileEntry& f) {
+  if (!fill(f)) return kEnd;
+  const char c = f.buffer[f.pos];
+  if (c == kEofByte) {
+    f.at_end = true;
+    f.len = f.pos;
+    return kEnd;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+void take_byte(FileEntry& f) {
+  if (f.line_pending) {
+    ++f.line_no;
+    f.line_pending = false;
+  }
+  ++f.pos;
+}
+
+void add_to_text(FileEntry& f, Text& text, char c) {
+  if (text.size() >= static_cast<size_t>(kMaxTextLength)) fail(14, f);
+  text += c;
+}
+
+// After a line-ending carriage return: consume a line feed that follows.
+void end_line_after_cr(FileEntry& f) {
+  if (peek_byte(f) == '\n') take_byte(f);
+  f.line_pending = true;
+}
+
+// Bytes that interrupt the plain copy of a line.
+bool is_line_special(unsigned char c) { return c == '\r' || c == '\n' || c == 0 || c == 0x1A; }
+
+// After an item: skip blanks, then take a comma or a line end.
+void finish_item(FileEntry& f) {
+  int c = peek_byte(f);
+  while (c == ' ') { take_byte(f); c = peek_byte(f); }
+  if (c == ',') {
+    take_byte(f);
+  } else if (c == '\r') {
+    take_byte(f);
+    end_line_after_cr(f);
+  }
+}
+
+// Skips blanks before an item; error 62 when the file ends first.
+int start_item(FileEntry& f) {
+  int c = peek_byte(f);
+  while (c == ' ' || c == 0) { take_byte(f); c = peek_byte(f); }
+  if (c == kEnd) fail(62, f);
+  return c;
+}
+
+Text read_quoted(FileEntry& f) {
+  take_byte(f);  // the opening quote
+  Text value;
+  for (int c = peek_byte(f); c != kEnd; c = peek_byte(f)) {
+    take_byte(f);
+    if (c == '"') break;
+    if (c != 0) add_to_text(f, value, static_cast<char>(c));
+  }
+  finish_item(f);
+  return value;
+}
+
+Text read_unquoted(FileEntry& f) {
+  Text value;
+  bool after_lf = false;
+  int c;
+  while ((c = peek_byte(f)) != kEnd && c != ',') {
+    if (c == '\r' && !after_lf) break;
+    take_byte(f);
+    after_lf = c == '\n';
+    if (c == '\n' || c == '\r' || c == 0) continue;
+    add_to_text(f, value, static_cast<char>(c));
+  }
+  if (c == ',') take_byte(f);
+  else finish_item(f);
+  size_t first = value.find_first_not_of(" \t");
+  if (first == Text::npos) return Text();
+  size_t last = value.find_last_not_of(' ');
+  return value.substr(first, last - first + 1);
+}
+
+double read_number_item(FileEntry& f) {
+  Text item;
+  int c;
+  while ((c = peek_byte(f)) != kEnd && c != ' ' && c != ',' && c != '\r') {
+    take_byte(f);
+    if (c != 0) add_to_text(f, item, static_cast<char>(c));
+  }
+  if (c == ',') take_byte(f);
+  else finish_item(f);
+  return parse_number(item);
+}
+
+}  // namespace
+
+void open_text_file(const Text& name, int number, FileMode mode) {
+  if (number < 1 || number > 255 || name.empty()) raise_file_fault(52, name);
+  FileEntry& f = g_files[static_cast<size_t>(number)];
+  if (f.open) raise_file_fault(55, name);
+  if (name.find('\0') != Text::npos) raise_file_fault(64, name);
+  if (mode != FileMode::input)
+    for (const FileEntry& other : g_files)
+      if (other.open && other.name == name) raise_file_fault(55, name);
+  int fd;
+  if (mode == FileMode::input) fd = open_input(name);
+  else if (mode == FileMode::output) fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  else fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) raise_file_fault(open_error(errno, mode), name);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    raise_file_fault(75, name);
+  }
+  f.open = true;
+  f.mode = mode;
+  f.name = name;
+  f.fd = fd;
+  f.buffer.reset(new char[kBufferSize]);
+  if (mode == FileMode::append) position_for_append(f);
+}
+
+void close_file(int number) {
+  if (number < 1 || number > 255) raise_fault(52);
+  FileEntry& f = g_files[static_cast<size_t>(number)];
+  if (!f.open) return;
+  if (f.mode != FileMode::input && f.pos > 0) {
+    try {
+      flush(f);
+    } catch (const Fault&) {
+      release(f);
+      throw;
+    }
+  }
+  if (::close(f.fd) != 0 && f.mode != FileMode::input && errno != EINTR) {
+    const int err = errno;
+    FileEntry copy_for_message;
+    copy_for_message.name = f.name;
+    f = FileEntry();
+    fail(write_error(err), copy_for_message);
+  }
+  f = FileEntry();
+}
+
+void close_all_files() {
+  bool failed = false;
+  Fault first;
+  for (int n = 1; n <= 255; ++n) {
+    try {
+      close_file(n);
+    } catch (const Fault& fault) {
+      if (!failed) first = fault;
+      failed = true;
+    }
+  }
+  if (failed) throw first;
+}
+
+void close_all_files_quietly() {
+  for (FileEntry& f : g_files) {
+    if (!f.open) continue;
+    if (f.mode != FileMode::input) {
+      try {
+        flush(f);
+      } catch (const Fault&) {
+      }
+    }
+    release(f);
+  }
+}
+
+void rename_file(const Text& old_name, const Text& new_name) {
+  if (old_name.empty() || new_name.empty()) raise_fault(52);
+  struct stat st;
+  if (lstat(old_name.c_str(), &st) != 0) raise_file_fault(53, old_name);
+  int rc = renameat2(AT_FDCWD, old_name.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // The file system cannot refuse an existing target itself.
+    if (lstat(new_name.c_str(), &st) == 0) raise_file_fault(58, new_name);
+    rc = ::rename(old_name.c_str(), new_name.c_str());
+  }
+  if (rc == 0) return;
+  switch (errno) {
+    case EEXIST: case ENOTEMPTY: raise_file_fault(58, new_name);
+    case ENOENT: raise_file_fault(lstat(old_name.c_str(), &st) != 0 ? 53 : 76, new_name);
+    case ENOTDIR: raise_file_fault(76, new_name);
+    case EXDEV: raise_file_fault(74, new_name);
+    default: raise_file_fault(5, new_name);
+  }
+}
+
+bool at_end_of_file(int number) {
+  FileEntry& f = entry(number);
+  if (f.mode != FileMode::input) fail(54, f);
+  return peek_byte(f) == kEnd;
+}
+
+Text read_line(int number) {
+  FileEntry& f = input_entry(number);
+  if (peek_byte(f) == kEnd) fail(62, f);
+  Text line;
+  bool after_lf = false;  // the last byte kept is a line feed
+  for (;;) {
+    if (!fill(f)) break;
+    const char* buf = f.buffer.get();
+    size_t j = f.pos;
+    while (j < f.len && !is_line_special(static_cast<unsigned char>(buf[j]))) ++j;
+    if (j > f.pos) {
+      if (line.size() + (j - f.pos) > static_cast<size_t>(kMaxTextLength)) fail(14, f);
+      if (f.line_pending) { ++f.line_no; f.line_pending = false; }
+      line.append(buf + f.pos, j - f.pos);
+      f.pos = j;
+      after_lf = false;
+    }
+    if (j == f.len) continue;
+    const char c = buf[j];
+    if (c == kEofByte) {
+      peek_byte(f);  // sets the end
+      break;
+    }
+    take_byte(f);
+    if (c == 0) continue;
+    if (c == '\r' && !after_lf) {
+      end_line_after_cr(f);
+      break;
+    }
+    add_to_text(f, line, c);
+    after_lf = c == '\n';
+  }
+  return line;
+}
+
+void read_item(int number, Text& target) {
+  FileEntry& f = input_entry(number);
+  const int c = start_item(f);
+  target = c == '"' ? read_quoted(f) : read_unquoted(f);
+}
+
+void read_item(int number, int16_t& target) {
+  FileEntry& f = input_entry(number);
+  start_item(f);
+  const double value = read_number_item(f);
+  target = round_to_int16(value);
+}
+
+void read_item(int number, double& target) {
+  FileEntry& f = input_entry(number);
+  start_item(f);
+  target = read_number_item(f);
+}
+
+int64_t lines_read(int number) {
+  if (number < 1 || number > 255 || !g_files[static_cast<size_t>(number)].open) return 0;
+  return g_files[static_cast<size_t>(number)].line_no;
+}
+
+Text file_name_of(int number) {
+  if (number < 1 || number > 255 || !g_files[static_cast<size_t>(number)].open) return Text();
+  return g_files[static_cast<size_t>(number)].name;
+}
+
+void write_file_bytes(int number, const char* data, size_t size) {
+  FileEntry& f = entry(number);
+  if (f.mode == FileMode::input) fail(54, f);
+  while (size > 0) {
+    if (f.pos == kBufferSize) flush(f);
+    const size_t n = size < kBufferSize - f.pos ? size : kBufferSize - f.pos;
+    std::memcpy(f.buffer.get() + f.pos, data, n);
+    f.pos += n;
+    data += n;
+    size -= n;
+  }
+}
+
+uint8_t& file_output_column(int number) {
+  FileEntry& f = entry(number);
+  if (f.mode == FileMode::input) fail(54, f);
+  return f.column;
+}
+
+}  // namespace textrec

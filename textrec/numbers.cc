@@ -1,0 +1,142 @@
+// Number syntax shared by leading_number and numeric items, and the
+// rounding conversions to 16-bit and 32-bit integers.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "textrec/numbers_internal.h"
+#include "textrec/text_input.h"
+
+namespace textrec {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Bytes that a decimal number skips wherever they stand.
+bool is_ignorable(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int digit_value(char c, int base) {
+  int v;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  else return -1;
+  return v < base ? v : -1;
+}
+
+// A "%" or "&" suffix demands an integer of 16 or 32 bits.
+void check_suffix(std::string_view s, size_t i, double value) {
+  if (i >= s.size()) return;
+  const char c = s[i];
+  if (c == '%' && !(value == std::floor(value) && value >= -32768.0 && value <= 32767.0)) raise_fault(13);
+  if (c == '&' && !(value == std::floor(value) && value >= -2147483648.0 && value <= 2147483647.0))
+    raise_fault(13);
+}
+
+// &H and &O numbers: a pattern that fits 16 bits is a signed 16-bit value,
+// one that fits 32 bits a signed 32-bit value.
+double parse_radix(std::string_view s, size_t i) {
+  int base = 8;
+  if (i < s.size() && (s[i] == 'H' || s[i] == 'h')) { base = 16; ++i; }
+  else if (i < s.size() && (s[i] == 'O' || s[i] == 'o')) ++i;
+  uint64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const int d = digit_value(s[i], base);
+    if (d < 0) break;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+    if (v > 0xFFFFFFFFull) raise_fault(6);
+  }
+  double value;
+  if (v <= 0xFFFF) value = static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
+  else value = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+  check_suffix(s, i, value);
+  return value;
+}
+
+size_t skip_ignorable(std::string_view s, size_t i) {
+  while (i < s.size() && is_ignorable(s[i])) ++i;
+  return i;
+}
+
+double parse_decimal(std::string_view s, size_t i) {
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { negative = s[i] == '-'; ++i; }
+  std::string digits;      // at most 18 significant digits
+  long scale = 0;          // power of ten to apply to `digits`
+  bool seen_point = false;
+  for (;;) {
+    i = skip_ignorable(s, i);
+    if (i >= s.size()) break;
+    const char c = s[i];
+    if (is_digit(c)) {
+      if (digits.empty() && c == '0') {
+        if (seen_point) --scale;
+      } else if (digits.size() < 18) {
+        digits += c;
+        if (seen_point) --scale;
+      } else if (!seen_point) {
+        ++scale;
+      }
+      ++i;
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    ++i;
+    i = skip_ignorable(s, i);
+    bool exp_negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { exp_negative = s[i] == '-'; ++i; }
+    long exponent = 0;
+    for (;;) {
+      i = skip_ignorable(s, i);
+      if (i >= s.size() || !is_digit(s[i])) break;
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+      ++i;
+    }
+    scale += exp_negative ? -exponent : exponent;
+  }
+  double value = 0;
+  if (!digits.empty()) {
+    if (scale == 0 && digits.size() <= 15) {
+      value = static_cast<double>(std::strtoll(digits.c_str(), nullptr, 10));
+    } else {
+      const std::string text = digits + "e" + std::to_string(scale);
+      value = std::strtod(text.c_str(), nullptr);
+      if (std::isinf(value)) raise_fault(6);
+    }
+  }
+  if (negative) value = -value;
+  check_suffix(s, skip_ignorable(s, i), value);
+  return value;
+}
+
+}  // namespace
+
+double parse_number(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
+  if (i < s.size() && s[i] == '&') return parse_radix(s, i + 1);
+  return parse_decimal(s, i);
+}
+
+double leading_number(std::string_view s) { return parse_number(s); }
+
+int16_t round_to_int16(double x) {
+  const double r = std::nearbyint(x);
+  if (!(r >= -32768.0 && r <= 32767.0)) raise_fault(6);
+  return static_cast<int16_t>(r);
+}
+
+int32_t round_to_int32(double x) {
+  const double r = std::nearbyint(x);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise_fault(6);
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace textrec

@@ -1,0 +1,67 @@
+// Text primitives: positions are 1-based, 0 means not found.
+#include <cstring>
+
+#include "textrec/text_input.h"
+
+namespace textrec {
+
+int text_length(std::string_view s) { return static_cast<int>(s.size()); }
+
+int find_text(int start, std::string_view s, std::string_view search) {
+  if (start < 1) raise_fault(5);
+  if (s.empty()) return 0;
+  const size_t from = static_cast<size_t>(start) - 1;
+  if (search.empty()) return from < s.size() ? start : 0;
+  if (from + search.size() > s.size()) return 0;
+  if (search.size() == 1) {
+    const void* hit = std::memchr(s.data() + from, search[0], s.size() - from);
+    return hit ? static_cast<int>(static_cast<const char*>(hit) - s.data()) + 1 : 0;
+  }
+  size_t pos = s.find(search, from);
+  return pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
+}
+
+int nth_separator(std::string_view s, char separator, int after, int n) {
+  const std::string_view sep(&separator, 1);
+  int p = after;
+  for (int i = 0; i < n; ++i) p = find_text(p + 1, s, sep);
+  return p;
+}
+
+Text slice(std::string_view s, int start, int count) {
+  if (start < 1 || count < 0) raise_fault(5);
+  const size_t from = static_cast<size_t>(start) - 1;
+  if (from >= s.size()) return Text();
+  return Text(s.substr(from, static_cast<size_t>(count)));
+}
+
+Text slice(std::string_view s, int start) {
+  if (start < 1) raise_fault(5);
+  const size_t from = static_cast<size_t>(start) - 1;
+  if (from >= s.size()) return Text();
+  return Text(s.substr(from));
+}
+
+Text left_part(std::string_view s, int count) {
+  if (count < 0) raise_fault(5);
+  return Text(s.substr(0, static_cast<size_t>(count)));
+}
+
+Text upper_case(std::string_view s) {
+  Text out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+Text join(std::initializer_list<std::string_view> parts) {
+  size_t total = 0;
+  for (std::string_view p : parts) total += p.size();
+  if (total > static_cast<size_t>(kMaxTextLength)) raise_fault(5);
+  Text out;
+  out.reserve(total);
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
+}  // namespace textrec

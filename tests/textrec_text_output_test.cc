@@ -1,0 +1,198 @@
+// Number texts, PrintWriter zones and line ends, replace_all, the error report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <regex>
+
+#include "test_support.h"
+#include "textrec/text_output.h"
+
+using namespace textrec;
+using test_support::make_scratch_dir;
+using test_support::read_file;
+
+namespace {
+
+TEST(NumberText, Integers) {
+  EXPECT_EQ(number_text(int16_t{7}), " 7");
+  EXPECT_EQ(number_text(int16_t{0}), " 0");
+  EXPECT_EQ(number_text(int16_t{-7}), "-7");
+  EXPECT_EQ(number_text(int16_t{32767}), " 32767");
+  EXPECT_EQ(number_text(int16_t{-32768}), "-32768");
+  EXPECT_EQ(number_text(int32_t{-2147483647 - 1}), "-2147483648");
+  EXPECT_EQ(trimmed_number_text(int16_t{0}), "0");
+  EXPECT_EQ(trimmed_number_text(int32_t{-7}), "-7");
+  EXPECT_EQ(trimmed_number_text(7.5), "7.5");
+}
+
+TEST(NumberText, Reals) {
+  struct Case { double value; const char* text; } cases[] = {
+      {16, " 16"},
+      {1500, " 1500"},
+      {1.5, " 1.5"},
+      {0.5, " .5"},
+      {0.001, " .001"},
+      {-2.25, "-2.25"},
+      {0, " 0"},
+      {-0.0, " 0"},
+      {1e15, " 1000000000000000"},
+      {1e16, " 1D+16"},
+      {0.1, " .1"},
+      {0.3, " .3"},
+      {1e-16, " .0000000000000001"},
+      {1e-17, " 1D-17"},
+      {1.5e-17, " 1.5D-17"},
+      {1.25e100, " 1.25D+100"},
+      {-1e300, "-1D+300"},
+      {1234567890123456.5, " 1234567890123457"},
+      {9999999999999999.0, " 1D+16"},
+      {123456789.125, " 123456789.125"},
+      {1.0 / 3, " .3333333333333333"},
+      {2.0 / 3, " .6666666666666666"},  // exact value ...66662965...
+      {0.7, " .7"},
+      {100.25, " 100.25"},
+      {5e-324, " 4.940656458412465D-324"},
+      {1.7976931348623157e308, " 1.797693134862316D+308"},
+      {12345678901234567890.0, " 1.234567890123457D+19"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, Hex) {
+  EXPECT_EQ(hex_text(0), "0");
+  EXPECT_EQ(hex_text(10), "A");
+  EXPECT_EQ(hex_text(255), "FF");
+  EXPECT_EQ(hex_text(4096), "1000");
+  EXPECT_EQ(hex_text(65535), "FFFF");
+  EXPECT_EQ(hex_text(-1), "FFFFFFFF");
+  EXPECT_EQ(hex_text(-32768), "FFFF8000");
+}
+
+TEST(ReplaceAll, Cases) {
+  EXPECT_EQ(replace_all("a,b,,c", ',', ";"), "a;b;;c");
+  EXPECT_EQ(replace_all("", ',', "."), "");
+  EXPECT_EQ(replace_all("abc", ',', "."), "abc");
+  EXPECT_EQ(replace_all(",x,", ',', " "), " x ");
+  EXPECT_EQ(replace_all("a,b", ',', ""), "ab");
+  try {
+    replace_all(std::string(20000, ','), ',', "ab");
+    FAIL() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.error_number, 5);
+  }
+}
+
+class FileOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = make_scratch_dir() + "/out.txt";
+    open_text_file(path_, 9, FileMode::output);
+  }
+  void TearDown() override { close_all_files_quietly(); }
+  std::string written() {
+    close_file(9);
+    return read_file(path_);
+  }
+  std::string path_;
+};
+
+TEST_F(FileOutput, NumbersAndZones) {
+  print_item(9, int16_t{5}, Sep::line_end);
+  print_item(9, "ab", Sep::comma);
+  print_item(9, "c", Sep::line_end);
+  print_item(9, "exactly14bytes", Sep::comma);
+  print_item(9, "|", Sep::line_end);
+  print_item(9, int16_t{-7}, Sep::semicolon);
+  print_item(9, int32_t{12}, Sep::semicolon);
+  print_item(9, 2.5, Sep::line_end);
+  print_item(9, "", Sep::line_end);
+  EXPECT_EQ(written(),
+            " 5 \r\n"
+            "ab            c\r\n"
+            "exactly14bytes              |\r\n"
+            "-7  12  2.5 \r\n"
+            "\r\n");
+}
+
+TEST_F(FileOutput, ColumnCountsPrintableBytesAndWraps) {
+  print_item(9, std::string(75, 'x'), Sep::comma);  // no line width on files
+  EXPECT_EQ(output_column(9), 84);
+  print_item(9, "ab\rc", Sep::comma);  // a carriage return resets the column
+  EXPECT_EQ(output_column(9), 14);
+  print_item(9, "\t\n", Sep::semicolon);  // control bytes do not count
+  EXPECT_EQ(output_column(9), 14);
+  print_item(9, std::string(242, 'y'), Sep::semicolon);
+  EXPECT_EQ(output_column(9), 0);  // 256 wraps to 0
+  print_item(9, "z", Sep::comma);
+  EXPECT_EQ(output_column(9), 14);
+  std::string text = written();
+  EXPECT_EQ(text.substr(75, 9), std::string(9, ' '));
+  EXPECT_EQ(text.substr(84, 17), "ab\rc" + std::string(13, ' '));
+}
+
+TEST_F(FileOutput, WritesToWrongChannelsFail) {
+  auto fault_of = [](const std::function<void()>& f) {
+    try { f(); } catch (const Fault& fault) { return static_cast<int>(fault.error_number); }
+    return 0;
+  };
+  EXPECT_EQ(fault_of([] { print_item(10, "x", Sep::line_end); }), 52);
+  open_text_file(path_ + ".in", 11, FileMode::output);
+  close_file(11);
+  open_text_file(path_ + ".in", 11, FileMode::input);
+  EXPECT_EQ(fault_of([] { print_item(11, "x", Sep::line_end); }), 54);
+}
+
+TEST(ConsoleOutput, ZonesAndWidth) {
+  testing::internal::CaptureStdout();
+  print_item(kConsole, "ab", Sep::comma);
+  print_item(kConsole, "c", Sep::line_end);
+  for (int i = 0; i < 6; ++i) print_item(kConsole, "z", Sep::comma);  // the zone at 70 is never reached
+  print_item(kConsole, "end", Sep::line_end);
+  print_item(kConsole, std::string(70, 'a'), Sep::semicolon);
+  print_item(kConsole, "0123456789X", Sep::line_end);  // does not fit: new line first
+  beep();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "ab            c\r\n"
+            "z             z             z             z             z\r\n"
+            "z             end\r\n" +
+                std::string(70, 'a') + "\r\n0123456789X\r\n\a");
+}
+
+TEST(ErrorReport, ConsoleLineColumnsAndSection) {
+  install_error_report();
+  Fault fault;
+  try {
+    SectionScope outer(10);
+    {
+      SectionScope inner(72);
+      raise_fault(62);
+    }
+  } catch (const Fault& f) {
+    fault = f;
+  }
+  EXPECT_EQ(fault.error_number, 62);
+  EXPECT_EQ(fault.error_line, 72);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(report_fault(fault, nullptr), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex("erreur {9}62 {12}72 {12}[0-9]+ \r\n"))) << out;
+  EXPECT_GT(free_stack_space(), 0);
+}
+
+TEST(ErrorReport, FaultInsideReportGivesFatalMessage) {
+  install_error_report();
+  Fault fault;
+  fault.error_number = 53;
+  fault.error_line = 6;
+  testing::internal::CaptureStdout();
+  int status = report_fault(fault, [](const Fault& f) { print_item(2, "Internal Error Number ", Sep::comma);
+                                                         print_item(2, f.error_number, Sep::line_end); });
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(std::regex_match(out, std::regex("erreur {9}53 {12}6 {13}[0-9]+ \r\n"
+                                               "\r\nFatal fault: error 52 .*\r\n"))) << out;
+}
+
+}  // namespace

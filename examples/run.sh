@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds both tools and runs them on scratch copies of the bundled example:
+# twingen on examples/project/, frame on examples/QX_check.txt.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target twingen frame -j4 >/dev/null
+
+scratch="$(mktemp -d)"
+mkdir "$scratch/project" "$scratch/check"
+cp "$root"/examples/project/* "$scratch/project/"
+cp "$root/examples/QX_check.txt" "$scratch/check/"
+
+echo "== twingen in $scratch/project"
+status=0
+(cd "$scratch/project" && "$build/twingen/twingen") || status=$?
+echo "exit status $status"
+echo "files written:"
+(cd "$scratch/project" && for f in *; do
+   [ -e "$root/examples/project/$f" ] && continue
+   printf '  %-14s %6d bytes  %4d lines\n' "$f" "$(wc -c < "$f")" "$(tr -cd '\n' < "$f" | wc -c)"
+ done)
+for f in param.sim prog.sim script.sim com_slav.dat; do
+  [ -f "$scratch/project/$f" ] || continue
+  echo "-- $f"
+  tr -d '\r' < "$scratch/project/$f" | cut -c1-120
+done
+
+echo
+echo "== frame in $scratch/check"
+status=0
+(cd "$scratch/check" && "$build/frame/frame") || status=$?
+echo "exit status $status"
+echo "-- QX_Map.csv"
+tr -d '\r' < "$scratch/check/QX_Map.csv"

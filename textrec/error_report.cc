@@ -1,8 +1,7 @@
 // The error report that ends a run after a fault.
-#include <sys/resource.h>
-
 #include <cstdio>
 
+#include "textrec/platform.h"
 #include "textrec/text_output.h"
 
 namespace textrec {
@@ -14,12 +13,6 @@ bool g_report_running = false;
 
 [[gnu::noinline]] const char* stack_position() {
   return static_cast<const char*>(__builtin_frame_address(0));
-}
-
-int64_t stack_limit() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 8 << 20;
-  return static_cast<int64_t>(limit.rlim_cur);
 }
 
 // The console line of a fault raised inside the report itself.
@@ -39,13 +32,13 @@ void write_fatal_message(const Fault& inner, const Fault& outer) {
 
 void install_error_report() {
   g_stack_base = stack_position();
+  platform::binary_console();
   g_report_running = false;
 }
 
 int32_t free_stack_space() {
   if (g_stack_base == nullptr) return 0;
-  const int64_t used = g_stack_base - stack_position();
-  int64_t free_bytes = stack_limit() - (used > 0 ? used : -used);
+  int64_t free_bytes = platform::stack_bytes_below(stack_position(), g_stack_base);
   if (free_bytes < 0) free_bytes = 0;
   if (free_bytes > INT32_MAX) free_bytes = INT32_MAX;
   return static_cast<int32_t>(free_bytes);

@@ -1,10 +1,5 @@
 // The file table: opening, closing, renaming, buffered sequential reading
 // of lines and items, and buffered writing.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -13,11 +8,16 @@
 
 #include "textrec/files_internal.h"
 #include "textrec/numbers_internal.h"
+#include "textrec/platform.h"
 #include "textrec/text_input.h"
 
 namespace textrec {
 
 namespace {
+
+#ifndef EDQUOT
+#define EDQUOT ENOSPC
+#endif
 
 constexpr size_t kBufferSize = 256 * 1024;
 constexpr int kEnd = -1;          // the end signal of a byte read
@@ -57,8 +57,8 @@ int open_error(int err, FileMode mode) {
     case EMFILE: case ENFILE: return 67;
     case ENAMETOOLONG: return 64;
     case EISDIR: case ELOOP: case ETXTBSY: return 75;
-    case ENOSPC: case EDQUOT: return 61;
-    default: return 57;
+    case ENOSPC: return 61;
+    default: return err == EDQUOT ? 61 : 57;
   }
 }
 
@@ -66,42 +66,11 @@ int write_error(int err) {
   return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? 61 : 57;
 }
 
-bool same_ignoring_case(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
-// The one name in the directory of `name` that equals it but for letter
-// case; empty when there is none or more than one.
-Text find_other_case(const Text& name) {
-  const size_t slash = name.rfind('/');
-  const Text dir = slash == Text::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-  const Text base = slash == Text::npos ? name : name.substr(slash + 1);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return Text();
-  Text found;
-  int matches = 0;
-  while (dirent* e = readdir(d)) {
-    if (same_ignoring_case(e->d_name, base.c_str())) {
-      ++matches;
-      found = e->d_name;
-    }
-  }
-  closedir(d);
-  if (matches != 1) return Text();
-  return slash == Text::npos ? found : name.substr(0, slash + 1) + found;
-}
-
 int open_input(const Text& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::open_for_reading(name.c_str());
   if (fd < 0 && errno == ENOENT) {
-    const Text other = find_other_case(name);
-    if (!other.empty()) fd = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    const Text other = platform::find_other_case(name);
+    if (!other.empty()) fd = platform::open_for_reading(other.c_str());
     else errno = ENOENT;
   }
   return fd;
@@ -110,24 +79,23 @@ int open_input(const Text& name) {
 // Append mode: writing goes on after the content, or at the first 1Ah of
 // the last 128 bytes, which is overwritten.
 void position_for_append(FileEntry& f) {
-  const off_t size = lseek(f.fd, 0, SEEK_END);
+  const int64_t size = platform::file_size(f.fd);
   if (size < 0) fail(57, f);
-  off_t where = size;
-  const off_t tail = size < 128 ? size : 128;
+  int64_t where = size;
+  const int64_t tail = size < 128 ? size : 128;
   char last[128];
-  if (tail > 0 && pread(f.fd, last, static_cast<size_t>(tail), size - tail) == tail) {
+  if (tail > 0 && platform::read_at(f.fd, last, static_cast<size_t>(tail), size - tail) == tail) {
     const void* eof = std::memchr(last, kEofByte, static_cast<size_t>(tail));
     if (eof) where = size - tail + (static_cast<const char*>(eof) - last);
   }
-  if (lseek(f.fd, where, SEEK_SET) < 0) fail(57, f);
+  if (!platform::seek_to(f.fd, where)) fail(57, f);
 }
 
 // Writes out the buffer of an output file; keeps what could not be written.
 void flush(FileEntry& f) {
   size_t done = 0;
   while (done < f.pos) {
-    const ssize_t n = ::write(f.fd, f.buffer.get() + done, f.pos - done);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = platform::write_some(f.fd, f.buffer.get() + done, f.pos - done);
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
       std::memmove(f.buffer.get(), f.buffer.get() + done, f.pos - done);
@@ -140,7 +108,7 @@ void flush(FileEntry& f) {
 }
 
 void release(FileEntry& f) {
-  ::close(f.fd);
+  platform::close_fd(f.fd);
   f = FileEntry();
 }
 
@@ -156,15 +124,12 @@ FileEntry& input_entry(int number) {
 bool fill(FileEntry& f) {
   if (f.pos < f.len) return true;
   if (f.at_end) return false;
-  for (;;) {
-    const ssize_t n = ::read(f.fd, f.buffer.get(), kBufferSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
-    f.pos = 0;
-    f.len = static_cast<size_t>(n);
-    if (n == 0) f.at_end = true;
-    return n > 0;
-  }
+  const int64_t n = platform::read_some(f.fd, f.buffer.get(), kBufferSize);
+  if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
+  f.pos = 0;
+  f.len = static_cast<size_t>(n);
+  if (n == 0) f.at_end = true;
+  return n > 0;
 }
 
 int peek_byte(FileEntry& f) {
@@ -275,12 +240,10 @@ void open_text_file(const Text& name, int number, FileMode mode) {
       if (other.open && other.name == name) raise_file_fault(55, name);
   int fd;
   if (mode == FileMode::input) fd = open_input(name);
-  else if (mode == FileMode::output) fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  else fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  else fd = platform::open_for_writing(name.c_str(), mode == FileMode::output);
   if (fd < 0) raise_file_fault(open_error(errno, mode), name);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (platform::is_directory(fd)) {
+    platform::close_fd(fd);
     raise_file_fault(75, name);
   }
   f.open = true;
@@ -303,7 +266,7 @@ void close_file(int number) {
       throw;
     }
   }
-  if (::close(f.fd) != 0 && f.mode != FileMode::input && errno != EINTR) {
+  if (platform::close_fd(f.fd) != 0 && f.mode != FileMode::input && errno != EINTR) {
     const int err = errno;
     FileEntry copy_for_message;
     copy_for_message.name = f.name;
@@ -342,18 +305,11 @@ void close_all_files_quietly() {
 
 void rename_file(const Text& old_name, const Text& new_name) {
   if (old_name.empty() || new_name.empty()) raise_fault(52);
-  struct stat st;
-  if (lstat(old_name.c_str(), &st) != 0) raise_file_fault(53, old_name);
-  int rc = renameat2(AT_FDCWD, old_name.c_str(), AT_FDCWD, new_name.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-    // The file system cannot refuse an existing target itself.
-    if (lstat(new_name.c_str(), &st) == 0) raise_file_fault(58, new_name);
-    rc = ::rename(old_name.c_str(), new_name.c_str());
-  }
-  if (rc == 0) return;
+  if (!platform::exists(old_name.c_str())) raise_file_fault(53, old_name);
+  if (platform::rename_no_replace(old_name.c_str(), new_name.c_str()) == 0) return;
   switch (errno) {
     case EEXIST: case ENOTEMPTY: raise_file_fault(58, new_name);
-    case ENOENT: raise_file_fault(lstat(old_name.c_str(), &st) != 0 ? 53 : 76, new_name);
+    case ENOENT: raise_file_fault(platform::exists(old_name.c_str()) ? 76 : 53, new_name);
     case ENOTDIR: raise_file_fault(76, new_name);
     case EXDEV: raise_file_fault(74, new_name);
     default: raise_file_fault(5, new_name);

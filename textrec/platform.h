@@ -1,0 +1,34 @@
+// The few operating-system calls the toolkit needs, the same on POSIX and
+// on Windows.  Failures return -1 (or false) and leave errno set; Windows
+// errors are translated to the errno values a POSIX system would give.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace textrec::platform {
+
+// Binary mode everywhere: no translation of CR LF or 1Ah.
+int open_for_reading(const char* name);
+int open_for_writing(const char* name, bool truncate);
+bool is_directory(int fd);
+int64_t file_size(int fd);                                   // -1 on failure
+int64_t read_at(int fd, char* data, size_t size, int64_t offset);
+bool seek_to(int fd, int64_t offset);
+int64_t read_some(int fd, char* data, size_t size);          // 0 at the end
+int64_t write_some(int fd, const char* data, size_t size);
+int close_fd(int fd);
+bool exists(const char* name);
+// Renames; fails with errno EEXIST when the new name exists.
+int rename_no_replace(const char* old_name, const char* new_name);
+// The one other name in the directory of `name` that differs from it only in
+// letter case; empty when there is none, or more than one, or when the file
+// system does not tell case apart anyway.
+std::string find_other_case(const std::string& name);
+// Bytes of stack between `position` and the end of the stack, or -1.
+int64_t stack_bytes_below(const char* position, const char* base);
+// Puts standard output in binary mode.
+void binary_console();
+
+}  // namespace textrec::platform

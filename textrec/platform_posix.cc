@@ -1,0 +1,114 @@
+// POSIX side of the platform calls.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "textrec/platform.h"
+
+namespace textrec::platform {
+
+int open_for_reading(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC); }
+
+int open_for_writing(const char* name, bool truncate) {
+  return ::open(name, (truncate ? O_WRONLY | O_TRUNC : O_RDWR) | O_CREAT | O_CLOEXEC, 0666);
+}
+
+bool is_directory(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t file_size(int fd) { return lseek(fd, 0, SEEK_END); }
+
+int64_t read_at(int fd, char* data, size_t size, int64_t offset) { return pread(fd, data, size, offset); }
+
+bool seek_to(int fd, int64_t offset) { return lseek(fd, offset, SEEK_SET) == offset; }
+
+int64_t read_some(int fd, char* data, size_t size) {
+  ssize_t n;
+  do n = ::read(fd, data, size);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int64_t write_some(int fd, const char* data, size_t size) {
+  ssize_t n;
+  do n = ::write(fd, data, size);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int close_fd(int fd) { return ::close(fd); }
+
+bool exists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
+int rename_no_replace(const char* old_name, const char* new_name) {
+  int rc = renameat2(AT_FDCWD, old_name, AT_FDCWD, new_name, RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // This file system cannot refuse an existing target by itself.
+    if (exists(new_name)) {
+      errno = EEXIST;
+      return -1;
+    }
+    rc = ::rename(old_name, new_name);
+  }
+  return rc;
+}
+
+namespace {
+
+bool same_ignoring_case(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
+
+}  // namespace
+
+std::string find_other_case(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return std::string();
+  std::string found;
+  int matches = 0;
+  while (dirent* e = readdir(d)) {
+    if (same_ignoring_case(e->d_name, base.c_str())) {
+      ++matches;
+      found = e->d_name;
+    }
+  }
+  closedir(d);
+  if (matches != 1) return std::string();
+  return slash == std::string::npos ? found : name.substr(0, slash + 1) + found;
+}
+
+int64_t stack_bytes_below(const char* position, const char* base) {
+  struct rlimit limit;
+  int64_t size = 8 << 20;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    size = static_cast<int64_t>(limit.rlim_cur);
+  const int64_t used = base > position ? base - position : position - base;
+  return size - used;
+}
+
+void binary_console() {}
+
+}  // namespace textrec::platform
+
+#endif

@@ -59,8 +59,24 @@ void copy_dir(const std::string& from, const std::string& to) {
   for (const std::string& name : list_dir(from)) write_file(to + "/" + name, read_file(from + "/" + name));
 }
 
+// TOOLS_EXE_<name> (for instance TOOLS_EXE_twingen) replaces the program
+// by another build of it, run through TOOLS_RUNNER (default "wine"): this is
+// how the fixture cases check the Windows build.
+static std::vector<std::string> command_for(const std::string& binary) {
+  const std::string name = binary.substr(binary.rfind('/') + 1);
+  const char* other = std::getenv(("TOOLS_EXE_" + name).c_str());
+  if (other == nullptr || *other == 0) return {binary};
+  const char* runner = std::getenv("TOOLS_RUNNER");
+  std::vector<std::string> command;
+  std::istringstream words(runner && *runner ? runner : "wine");
+  for (std::string word; words >> word;) command.push_back(word);
+  command.push_back(other);
+  return command;
+}
+
 RunResult run_program(const std::string& binary, const std::string& dir,
                       const std::vector<std::string>& args) {
+  const std::vector<std::string> command = command_for(binary);
   std::string scratch = make_scratch_dir();
   std::string out_path = scratch + "/out", err_path = scratch + "/err";
   pid_t pid = fork();
@@ -73,10 +89,10 @@ RunResult run_program(const std::string& binary, const std::string& dir,
     dup2(err, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& c : command) argv.push_back(const_cast<char*>(c.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   RunResult result;

@@ -10,6 +10,34 @@ namespace {
 
 const char* g_stack_base = nullptr;
 bool g_report_running = false;
+const char* g_program = nullptr;
+const char* (*g_explain)(const Fault&) = nullptr;
+
+struct Meaning {
+  int error_number;
+  const char* words;
+};
+
+const Meaning kMeanings[] = {
+    {5, "a record is too short or lacks a separator needed to cut it (illegal call)"},
+    {6, "a number does not fit its field (overflow)"},
+    {13, "a number's type suffix does not fit its value (type mismatch)"},
+    {14, "a line or text is longer than 32767 bytes (out of text space)"},
+    {52, "bad file name or number"},
+    {53, "file not found"},
+    {54, "bad file mode: the file is open the other way"},
+    {55, "file already open"},
+    {57, "device input/output error"},
+    {58, "file already exists"},
+    {61, "disk full: the output could not be written"},
+    {62, "the file ended before the data expected there (input past end of file)"},
+    {64, "bad file name"},
+    {67, "too many files open"},
+    {70, "permission denied"},
+    {74, "cannot rename across disks"},
+    {75, "the name exists but cannot be opened as asked (a directory?)"},
+    {76, "path not found"},
+};
 
 [[gnu::noinline]] const char* stack_position() {
   return static_cast<const char*>(__builtin_frame_address(0));
@@ -28,7 +56,39 @@ void write_fatal_message(const Fault& inner, const Fault& outer) {
   }
 }
 
+void write_plain_words(const Fault& fault) {
+  if (g_program == nullptr) return;
+  const Text line = describe_fault(g_program, fault, g_explain) + "\n";
+  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
+
+const char* error_meaning(int error_number) {
+  for (const Meaning& m : kMeanings)
+    if (m.error_number == error_number) return m.words;
+  return "unexpected fault";
+}
+
+void set_report_program(const char* program, const char* (*explain)(const Fault&)) {
+  g_program = program;
+  g_explain = explain;
+}
+
+Text describe_fault(const char* program, const Fault& fault, const char* (*explain)(const Fault&)) {
+  Text line = Text(program) + ": ";
+  if (!fault.file_name.empty()) {
+    line += fault.file_name;
+    if (fault.input_line > 0) line += ":" + std::to_string(fault.input_line);
+    line += ": ";
+  }
+  const char* words = explain ? explain(fault) : nullptr;
+  line += words ? words : error_meaning(fault.error_number);
+  line += " (error " + std::to_string(fault.error_number) + ", line " + std::to_string(fault.error_line) + ")";
+  return line;
+}
 
 void install_error_report() {
   g_stack_base = stack_position();
@@ -51,6 +111,7 @@ int report_fault(const Fault& fault, void (*program_steps)(const Fault&)) {
     print_item(kConsole, fault.error_number, Sep::comma);
     print_item(kConsole, fault.error_line, Sep::comma);
     print_item(kConsole, free_stack_space(), Sep::line_end);
+    write_plain_words(fault);
     if (program_steps != nullptr) program_steps(fault);
   } catch (const Fault& inner) {
     write_fatal_message(inner, fault);

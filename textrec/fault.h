@@ -35,6 +35,10 @@ class SectionScope {
   int32_t saved_;
 };
 
+// The input file whose lines the program is handling (0 for none).  A fault
+// raised without a file of its own names this file and its current line.
+void set_current_input(int file_number);
+
 // Throws a Fault with the current section.  The file and input line are
 // filled in from the file operation that raised it, when there is one.
 [[noreturn]] void raise_fault(int error_number);

@@ -1,0 +1,88 @@
+// The run state of the frame map checker.
+//
+// One CheckerState lives for the whole run; the driver creates it and every
+// handler reads and changes it.  All fields start as zero, false or empty
+// text, and the handlers rely on that (for instance the fault texts stay
+// empty until the first equipment section).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "textrec/text_input.h"
+
+namespace frame {
+
+using textrec::Text;
+
+// Addressing of the equipment being read; every equipment section sets
+// all of it again.
+struct EquipmentSettings {
+  Text name;
+  int16_t number = 0;              // read, not used further
+  Text type_text;                  // the type, upper-cased
+  double address_offset = 0;       // 1 for "MOD" and "984" equipment
+  bool zero_pad = false;           // "984": decimal addresses padded to 4
+  bool hex_addresses = false;      // "HEX", "APRIL", or "FREE" on network 211
+  int16_t address_family = 0;      // 0 none, 1 S5, 2 S7, 3 S7 SERIES / S7-300/400
+  Text zero_length_message;
+  Text too_long_message;
+  Text conflict_message;
+};
+
+// Description of the frame being read; every frame section sets all of it
+// again, an equipment section only clears unit_size.
+struct FrameSettings {
+  Text frame_key;                  // the frame line, upper-cased
+  Text frame_title;                // frame_key with commas as blanks
+  int16_t type_code = 0;
+  double length = 0;               // in frame elements
+  Text third_item;                 // read, not used further
+  double start = 0;                // start address of the frame
+  Text data_type;                  // upper-cased
+  Text db_text;
+  Text seventh_item;
+  int16_t unit_size = 0;           // bits per frame element, 0 until a frame
+  bool word_bit = false;
+  Text label_prefix;               // put before every address column
+};
+
+// Which bits of the current frame are taken, and by which variable.
+struct OccupancyMap {
+  // Per bit: 0 free, n > 0 first bit of a variable n bits long, -1 taken by
+  // a variable that starts lower.  Indices 0 to map_size.
+  std::vector<int16_t> units;
+  std::vector<Text> rows;          // row text of the variable holding the bit
+  int16_t last_start = -1;         // highest bit index placed since clearing
+  int32_t pending_gap = 0;         // free bits not yet written, or free space
+};
+
+// The values cut from the variable line being handled.
+struct VariableValues {
+  Text type_designator;
+  int32_t offset = 0;
+  int16_t bit = 0;
+  int64_t bit_index = 0;           // offset * 8 + bit, without overflow
+  int16_t bit_length = 0;
+  Text address_column;
+  Text row_text;
+};
+
+struct CheckerState {
+  bool english = false;
+  int check_file = 1;              // "QX_check.txt", open for input
+  int map_file = 2;                // "QX_Map.csv", open for output
+  Text line_text;                  // current check file line as read
+  Text line_upper;                 // the same, upper-cased
+  int16_t network_code = 0;
+  int16_t equipment_count = 0;
+  Text field_separator;
+  Text column_separator;
+  int16_t map_size = 0;
+  EquipmentSettings current_equipment;
+  FrameSettings current_frame;
+  OccupancyMap occupancy;
+  VariableValues variable;
+};
+
+}  // namespace frame

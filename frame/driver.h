@@ -1,0 +1,27 @@
+// The checker's run: state creation, the main loop over "QX_check.txt",
+// the network section and the map file's part of the error report.
+#pragma once
+
+#include "frame/checker_state.h"
+#include "textrec/fault.h"
+
+namespace frame {
+
+// Fills a fresh state: map_size 4096, an empty occupancy map of
+// map_size + 1 entries, the separators "," and ";".
+void create_checker_state(CheckerState& state);
+
+// Opens the check file, takes the language from its first line, creates
+// the map file, hands every further line to its section handler, writes
+// the last frame's summary and closes all files.  Every failure is raised
+// as a textrec::Fault with the section it arose in.
+void run_checker(CheckerState& state);
+
+// Reads the network code item that follows "START_NETWORK".
+void read_network_header(CheckerState& state);
+
+// The checker's own step of the error report: the "Internal Error Number "
+// line on the map file.  Raises error 52 when the map file is not open.
+void write_map_error_report(const textrec::Fault& fault);
+
+}  // namespace frame

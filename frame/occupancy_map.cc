@@ -1,0 +1,93 @@
+#include "frame/occupancy_map.h"
+
+#include "textrec/text_output.h"
+
+namespace frame {
+
+namespace {
+
+using textrec::Sep;
+
+// Names the variable that holds the taken bit, then the line that asked
+// for it; a refusal at the first bit adds an empty line.
+void write_conflict(const CheckerState& state, int32_t taken_bit, bool at_first_bit) {
+  int map = state.map_file;
+  textrec::print_item(map, state.current_equipment.conflict_message, Sep::semicolon);
+  textrec::print_item(map, state.occupancy.rows[static_cast<size_t>(taken_bit)], Sep::line_end);
+  textrec::print_item(map, "Variable =", Sep::semicolon);
+  textrec::print_item(map, state.line_text, Sep::line_end);
+  if (at_first_bit) textrec::print_line(map, "");
+}
+
+Text gap_message(const CheckerState& state) {
+  textrec::SectionScope gap_section(360);
+  return state.english ? "; Gap =" : "; Libre =";
+}
+
+}  // namespace
+
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, const Text& row_text) {
+  OccupancyMap& map = state.occupancy;
+  textrec::set_section(35);
+  if (map.last_start < bit_index) map.last_start = static_cast<int16_t>(bit_index);
+  textrec::set_section(40);
+  size_t first = static_cast<size_t>(bit_index);
+  if (map.units[first] != 0) {
+    textrec::set_section(45);
+    write_conflict(state, bit_index, true);
+    return;
+  }
+  map.units[first] = bit_length;
+  map.rows[first] = row_text;
+  textrec::set_section(45);
+  for (int32_t i = 1; i < bit_length; ++i) {
+    size_t k = first + static_cast<size_t>(i);
+    if (map.units[k] != 0) {
+      write_conflict(state, bit_index + i, false);
+      return;
+    }
+    map.units[k] = -1;
+    map.rows[k] = row_text;
+  }
+}
+
+void write_pending_gap(CheckerState& state) {
+  OccupancyMap& map = state.occupancy;
+  int32_t unit_size = state.current_frame.unit_size;
+  textrec::SectionScope gap_section(360);
+  if (map.pending_gap <= 0 || unit_size == 0) return;
+  int32_t shown = map.pending_gap % unit_size != 0 ? map.pending_gap : map.pending_gap / unit_size;
+  textrec::print_line(state.map_file, textrec::join({gap_message(state), textrec::number_text(shown)}));
+  map.pending_gap = 0;
+}
+
+void write_frame_summary(CheckerState& state) {
+  OccupancyMap& map = state.occupancy;
+  textrec::set_section(70);
+  map.pending_gap = 0;
+  for (int32_t i = 0; i <= map.last_start; ++i) {
+    size_t at = static_cast<size_t>(i);
+    if (map.units[at] == 0) {
+      ++map.pending_gap;
+    } else if (map.units[at] > 0) {
+      write_pending_gap(state);
+      textrec::print_line(state.map_file, map.rows[at]);
+      map.rows[at].clear();
+    }
+  }
+  if (map.last_start != -1) {
+    write_pending_gap(state);
+    const FrameSettings& frame = state.current_frame;
+    map.pending_gap = textrec::round_to_int32((frame.length - 1) * frame.unit_size - map.last_start);
+    write_pending_gap(state);
+  }
+  textrec::set_section(71);
+  for (int32_t i = 0; i <= state.map_size; ++i) {
+    map.units[static_cast<size_t>(i)] = 0;
+    map.rows[static_cast<size_t>(i)].clear();
+  }
+  textrec::set_section(72);
+  map.last_start = -1;
+}
+
+}  // namespace frame

@@ -1,0 +1,29 @@
+// The occupancy map of the current frame and the frame summary.
+//
+// place_variable takes a variable's bits, or writes conflict lines at once
+// when a bit is already held; the first variable to take a bit keeps it.
+// write_frame_summary writes the frame's rows in the order of their first
+// bits, each preceded by a gap line when free bits lie before it, then the
+// free-space line, and empties the map.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/checker_state.h"
+
+namespace frame {
+
+// Takes bits bit_index to bit_index + bit_length - 1 for the row text.
+// Expects 0 <= bit_index and bit_index + bit_length <= map_size.
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, const Text& row_text);
+
+// Writes the gap line for pending_gap and sets it to 0, when it is above 0
+// and the frame has a unit size; otherwise writes nothing.  The gap is
+// shown in frame elements when it is a whole number of them, else in bits.
+void write_pending_gap(CheckerState& state);
+
+// Writes the rows, gap lines and free-space line of the current frame and
+// clears the map; writes nothing when no variable was handed over.
+void write_frame_summary(CheckerState& state);
+
+}  // namespace frame

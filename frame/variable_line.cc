@@ -1,0 +1,248 @@
+#include "frame/variable_line.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "frame/headers.h"
+#include "frame/occupancy_map.h"
+#include "textrec/text_output.h"
+
+namespace frame {
+
+namespace {
+
+using textrec::Sep;
+
+// Kinds of type designator, with the largest bit length each may take and
+// the section of its test; its address is worked out in the next section.
+enum class Kind { bit, value, text };
+
+struct TypeEntry {
+  const char* designators;   // each one-letter designator of the kind
+  Kind kind;
+  int16_t largest_length;
+  int32_t test_section;
+};
+
+constexpr TypeEntry kTypes[] = {
+    {"B", Kind::bit, 1, 29},
+    {"UI", Kind::value, 16, 30},
+    {"LF", Kind::value, 32, 31},
+    {"CST", Kind::text, 255, 32},
+};
+
+// Position of the first comma after position p, 0 when none.
+int next_comma(const Text& text, int p) { return textrec::find_text(p + 1, text, ","); }
+
+// The text strictly between positions a and b.
+Text between(const Text& text, int a, int b) { return textrec::slice(text, a + 1, b - a - 1); }
+
+int16_t field_int16(const Text& text) { return textrec::round_to_int16(textrec::leading_number(text)); }
+
+// Number text of a value that may lie outside 32 bits: the sign position,
+// then the digits.
+Text wide_number_text(int64_t value) {
+  if (value >= INT32_MIN && value <= INT32_MAX) return textrec::number_text(static_cast<int32_t>(value));
+  Text digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+  return (value < 0 ? "-" : " ") + digits;
+}
+
+// A number item as PrintWriter writes one: its number text and a blank.
+Text number_item(int64_t value) { return wide_number_text(value) + " "; }
+
+// One fault line: the items written one after the other, then the line.
+void write_fault_line(const CheckerState& state, std::initializer_list<Text> items) {
+  for (const Text& item : items) textrec::print_item(state.map_file, item, Sep::semicolon);
+  textrec::print_item(state.map_file, state.line_text, Sep::line_end);
+}
+
+// The frame key, and the type designator between the key and the next
+// comma.  Returns the position of that comma, or 0 to stop.
+int find_frame_part(CheckerState& state) {
+  const Text& key = state.current_frame.frame_key;
+  textrec::set_section(20);
+  int k = textrec::find_text(1, state.line_upper, key);
+  if (k == 0) {
+    write_fault_line(state, {"Cannot find  ", key, " "});
+    return 0;
+  }
+  int e = k + textrec::text_length(key) - 1;
+  int c1 = next_comma(state.line_upper, e);
+  if (c1 == 0) return 0;
+  state.variable.type_designator = between(state.line_upper, e, c1);
+  return c1;
+}
+
+// Offset, bit, bit index and length, with the range and length checks.
+// Returns false when a fault line was written.
+bool cut_position(CheckerState& state, int c1) {
+  VariableValues& v = state.variable;
+  textrec::set_section(25);
+  int c2 = next_comma(state.line_upper, c1);
+  v.offset = textrec::round_to_int32(textrec::leading_number(between(state.line_text, c1, c2)));
+  int c3 = next_comma(state.line_upper, c2);
+  v.bit = field_int16(between(state.line_upper, c2, c3));
+
+  textrec::set_section(27);
+  v.bit_index = static_cast<int64_t>(v.offset) * 8 + v.bit;
+  if (v.bit_index < 0 || v.bit_index > state.map_size) {
+    write_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
+    return false;
+  }
+  int c4 = next_comma(state.line_upper, c3);
+  v.bit_length = field_int16(between(state.line_upper, c3, c4));
+  // A negative length is refused like a zero one.
+  if (v.bit_length <= 0) {
+    write_fault_line(state, {state.current_equipment.zero_length_message, " "});
+    return false;
+  }
+  if (v.bit_length > 255 || v.bit_index + v.bit_length > state.map_size) {
+    write_fault_line(state, {state.current_equipment.too_long_message, number_item(v.bit_length), "  "});
+    return false;
+  }
+  return true;
+}
+
+const TypeEntry* find_type(const Text& designator) {
+  if (textrec::text_length(designator) != 1) return nullptr;
+  for (const TypeEntry& entry : kTypes)
+    if (Text(entry.designators).find(designator[0]) != Text::npos) return &entry;
+  return nullptr;
+}
+
+void write_type_too_long(const CheckerState& state) {
+  textrec::print_item(state.map_file, state.current_equipment.too_long_message, Sep::semicolon);
+  textrec::print_item(state.map_file, number_item(state.variable.bit_length), Sep::line_end);
+  write_fault_line(state, {"Variable ="});
+  textrec::print_line(state.map_file, "");
+}
+
+Text with_suffix(const CheckerState& state, int32_t address, int32_t suffix) {
+  return textrec::join({address_text(state, address), ".", textrec::trimmed_number_text(suffix)});
+}
+
+// The address column of a bit variable.  Plain equipment with word-bit
+// addressing counts words and numbers their bits 0 to 15, other plain
+// equipment counts single bits; S5 counts data words with bits 0 to 15;
+// S7 counts bytes with bits 0 to 7.
+Text bit_address(const CheckerState& state) {
+  const VariableValues& v = state.variable;
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
+  int32_t bit_index = static_cast<int32_t>(v.bit_index);
+  if (eq.address_family == 0 && (fr.word_bit || fr.type_code != 0)) {
+    int32_t a = textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start);
+    int32_t suffix = bit_index % 16;
+    textrec::set_section(30);
+    return with_suffix(state, a, suffix);
+  }
+  textrec::set_section(30);
+  switch (eq.address_family) {
+    case 0:
+      return address_text(state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
+    case 1:
+      return with_suffix(state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
+    default:
+      return with_suffix(state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
+  }
+}
+
+// The address column of a 16-bit or 32-bit value: words of two bytes for
+// plain equipment (from 1 for "MOD" and "984"), data words for S5, bytes
+// for S7.
+Text value_address(const CheckerState& state) {
+  const VariableValues& v = state.variable;
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
+  switch (eq.address_family) {
+    case 0: return address_text(state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
+    case 1: return address_text(state, textrec::round_to_int32(v.offset / 2 + fr.start));
+    default: return address_text(state, textrec::round_to_int32(v.offset + fr.start));
+  }
+}
+
+// Text variables are addressed by byte offset on every equipment.
+Text text_address(const CheckerState& state) {
+  textrec::set_section(33);
+  int32_t base = state.variable.offset;
+  textrec::set_section(34);
+  return address_text(state, textrec::round_to_int32(base + state.current_frame.start));
+}
+
+// The type check and the address column.  Returns false when the length
+// is over the type's limit.
+bool form_address_column(CheckerState& state) {
+  VariableValues& v = state.variable;
+  const TypeEntry* type = find_type(v.type_designator);
+  if (type == nullptr) {
+    textrec::set_section(34);
+    write_fault_line(state, {"Unknown Type  ", v.type_designator, "  "});
+    v.address_column.clear();
+    return true;
+  }
+  textrec::set_section(type->test_section);
+  if (v.bit_length > type->largest_length) {
+    write_type_too_long(state);
+    return false;
+  }
+  switch (type->kind) {
+    case Kind::bit: v.address_column = bit_address(state); break;
+    case Kind::value:
+      textrec::set_section(type->test_section + 1);
+      v.address_column = value_address(state);
+      break;
+    default: v.address_column = text_address(state); break;
+  }
+  return true;
+}
+
+// The row text, from the leading part of the line (before the
+// second comma after the first double quote, or before the ninth comma):
+// Type, Tag, the Variable name joined with "." up to the first empty
+// field, and the text after the eighth comma less its first character.
+void build_row_text(CheckerState& state) {
+  const Text& line = state.line_text;
+  const Text& sep = state.column_separator;
+  textrec::set_section(35);
+  int q = textrec::find_text(1, line, "\"");
+  int p = q != 0 ? textrec::nth_separator(line, ',', q, 2) : textrec::nth_separator(line, ',', 0, 9);
+  Text leading = textrec::slice(line, 1, p - 1);
+  int a = next_comma(leading, 0);
+  Text column1 = between(leading, 0, a);
+  int b = next_comma(leading, a);
+  Text column2 = between(leading, a, b);
+  int prev = b;
+  int first_empty = 0;
+  for (int step = 0; step < 6; ++step) {
+    int next = next_comma(leading, prev);
+    if (next - prev == 1 && first_empty == 0) first_empty = prev;
+    prev = next;
+  }
+  if (first_empty == 0) first_empty = prev;
+  Text name_fields = between(leading, b, first_empty);
+  Text trailing_fields = textrec::slice(leading, prev + 2);
+  Text name, trailing;
+  {
+    textrec::SectionScope in_replace(3);
+    name = textrec::replace_all(name_fields, ',', ".");
+    trailing = textrec::replace_all(trailing_fields, ',', ";");
+  }
+  state.variable.row_text =
+      textrec::join({sep, state.current_frame.label_prefix, state.variable.address_column, sep, column1,
+                     sep, column2, sep, name, sep, trailing});
+}
+
+}  // namespace
+
+void process_variable_line(CheckerState& state) {
+  int c1 = find_frame_part(state);
+  if (c1 == 0) return;
+  if (!cut_position(state, c1)) return;
+  if (!form_address_column(state)) return;
+  build_row_text(state);
+  place_variable(state, static_cast<int32_t>(state.variable.bit_index), state.variable.bit_length,
+                 state.variable.row_text);
+}
+
+}  // namespace frame

@@ -52,6 +52,7 @@ void create_checker_state(CheckerState& state) {
 }
 
 void run_checker(CheckerState& state) {
+  textrec::set_current_input(state.check_file);
   open_check_file(state);
   textrec::set_section(10);
   textrec::open_text_file("QX_Map.csv", state.map_file, textrec::FileMode::output);
@@ -77,6 +78,30 @@ void write_map_error_report(const textrec::Fault& fault) {
   textrec::print_item(kMapFile, "Internal Error Number ", textrec::Sep::comma);
   textrec::print_item(kMapFile, fault.error_number, textrec::Sep::comma);
   textrec::print_item(kMapFile, fault.error_line, textrec::Sep::line_end);
+}
+
+const char* explain_fault(const textrec::Fault& fault) {
+  struct Words {
+    int error_number;
+    int32_t first_section, last_section;
+    const char* words;
+  };
+  static const Words kWords[] = {
+      {62, 6, 6, "the check file is empty: it has no language line"},
+      {62, 72, 72, "the file ended before the section's items were read"},
+      {62, 100, 100, "the file ended before the frame line was read"},
+      {62, 112, 112, "the file ended before the frame's seven items were read"},
+      {62, 120, 120, "the file ended before the two lines after the frame's items"},
+      {5, 114, 114, "the frame's seventh item has no \"#\" before which the DB number stands (illegal call)"},
+      {5, 20, 35, "the variable line lacks a comma needed to cut its fields (illegal call)"},
+      {6, 20, 35, "a number of the variable line does not fit its field (overflow)"},
+      {6, 72, 120, "a number of the section does not fit its field (overflow)"},
+  };
+  for (const Words& w : kWords)
+    if (fault.error_number == w.error_number && fault.error_line >= w.first_section &&
+        fault.error_line <= w.last_section)
+      return w.words;
+  return nullptr;
 }
 
 }  // namespace frame

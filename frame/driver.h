@@ -24,4 +24,8 @@ void read_network_header(CheckerState& state);
 // line on the map file.  Raises error 52 when the map file is not open.
 void write_map_error_report(const textrec::Fault& fault);
 
+// Plain words for a fault of the checker, when better ones than the error
+// number's can be given from the section it arose in; null otherwise.
+const char* explain_fault(const textrec::Fault& fault);
+
 }  // namespace frame

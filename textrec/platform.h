@@ -28,6 +28,11 @@ int rename_no_replace(const char* old_name, const char* new_name);
 std::string find_other_case(const std::string& name);
 // Bytes of stack between `position` and the end of the stack, or -1.
 int64_t stack_bytes_below(const char* position, const char* base);
+// The current directory ("" when unknown), entering another one, and
+// whether a path is absolute.
+std::string current_directory();
+int change_directory(const char* name);
+bool is_absolute_path(const std::string& path);
 // Puts standard output in binary mode.
 void binary_console();
 

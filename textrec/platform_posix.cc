@@ -107,6 +107,15 @@ int64_t stack_bytes_below(const char* position, const char* base) {
   return size - used;
 }
 
+std::string current_directory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+int change_directory(const char* name) { return chdir(name); }
+
+bool is_absolute_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 void binary_console() {}
 
 }  // namespace textrec::platform

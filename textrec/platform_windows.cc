@@ -2,6 +2,7 @@
 #ifdef _WIN32
 
 #include <fcntl.h>
+#include <direct.h>
 #include <io.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -87,6 +88,17 @@ int64_t stack_bytes_below(const char* position, const char*) {
   ULONG_PTR low = 0, high = 0;
   GetCurrentThreadStackLimits(&low, &high);
   return reinterpret_cast<ULONG_PTR>(position) > low ? reinterpret_cast<ULONG_PTR>(position) - low : -1;
+}
+
+std::string current_directory() {
+  char buf[4096];
+  return _getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+int change_directory(const char* name) { return _chdir(name); }
+
+bool is_absolute_path(const std::string& path) {
+  return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
 }
 
 void binary_console() { _setmode(_fileno(stdout), _O_BINARY); }

@@ -1,0 +1,39 @@
+// The command line shared by both programs:
+//   PROGRAM [OPTIONS] [DIR]
+// --help and --version print on standard output and end the run with 0;
+// an unknown option or a second directory prints a one-line message and a
+// hint to --help on standard error and ends it with 2.  DIR, when given,
+// becomes the current directory before anything is read.
+#pragma once
+
+#include <initializer_list>
+
+#include "textrec/text_input.h"
+
+namespace textrec {
+
+struct ProgramInfo {
+  const char* name;      // "twingen"
+  const char* version;   // "1.0.0"
+  const char* usage;     // the --help text, ending in a line feed
+};
+
+// An option that takes a value: "--name VALUE" or "--name=VALUE".
+struct ValueOption {
+  const char* name;   // with its dashes, "--html"
+  Text* value;
+};
+
+constexpr int kRunProgram = -1;
+
+// Returns kRunProgram when the program should run (in DIR, already
+// entered), otherwise the exit status to end with.
+int parse_command_line(int argc, char** argv, const ProgramInfo& info,
+                       std::initializer_list<ValueOption> options = {});
+
+// A path given on the command line, made absolute against the directory the
+// program was started in, so that it still names the same file after DIR
+// has been entered.
+Text path_from_start_directory(const Text& path);
+
+}  // namespace textrec

@@ -1,0 +1,94 @@
+#include "twingen/driver.h"
+
+#include "twingen/comm_record.h"
+#include "twingen/project_files.h"
+#include "twingen/variable_record.h"
+
+namespace twingen {
+
+using textrec::FileMode;
+using textrec::open_text_file;
+using textrec::set_section;
+
+namespace {
+
+// Error line numbers of the driver's own steps.  Opening a stage's input
+// belongs to the group that closes the previous stage.
+constexpr int32_t kOpenVariablesSection = 6;
+constexpr int32_t kVariablesSection = 10;
+constexpr int32_t kCloseVariablesSection = 14;
+constexpr int32_t kParameterSection = 200;
+constexpr int32_t kScriptSection = 1500;
+constexpr int32_t kCloseScriptSection = 1600;
+constexpr int32_t kCommSection = 1000;
+constexpr int32_t kEndSection = 1400;
+
+constexpr int kInput = channel::kStageInput;
+
+// Hands every line of the open stage input to `handler`.
+template <typename Handler>
+void for_each_input_line(GeneratorState& state, Handler handler) {
+  while (!textrec::at_end_of_file(kInput)) {
+    const Text line = textrec::read_line(kInput);
+    handler(line, state);
+  }
+}
+
+}  // namespace
+
+void run_variables_stage(GeneratorState& state) {
+  set_section(kOpenVariablesSection);
+  open_text_file("varexp.dat", kInput, FileMode::input);
+  set_section(kVariablesSection);
+  open_text_file("varexp.int", channel::kVarexpInt, FileMode::output);
+  open_text_file("varexp.eqt", channel::kVarexpEqt, FileMode::output);
+  open_text_file("varexp.opc", channel::kVarexpOpc, FileMode::output);
+  for_each_input_line(state, convert_variable_line);
+  set_section(kCloseVariablesSection);
+  textrec::close_all_files();
+}
+
+void run_parameter_stage(GeneratorState& state) {
+  set_section(kCloseVariablesSection);
+  open_text_file("param.dat", kInput, FileMode::input);
+  set_section(kParameterSection);
+  open_text_file("param.sim", channel::kParamSim, FileMode::output);
+  for_each_input_line(state, convert_parameter_line);
+  textrec::close_all_files();
+}
+
+void run_script_stage(GeneratorState& state) {
+  set_section(kParameterSection);
+  open_text_file("script.dat", kInput, FileMode::input);
+  state.modules_seen = false;
+  set_section(kScriptSection);
+  open_text_file("script.sim", channel::kScriptSim, FileMode::output);
+  for_each_input_line(state, convert_script_line);
+  set_section(kCloseScriptSection);
+  finish_script_file(state);
+  textrec::close_all_files();
+}
+
+void run_communication_stage(GeneratorState& state) {
+  set_section(kCloseScriptSection);
+  open_text_file("comm.dat", kInput, FileMode::input);
+  set_section(kCommSection);
+  open_text_file("com_slav.dat", channel::kComSlav, FileMode::output);
+  for_each_input_line(state, convert_comm_line);
+}
+
+void finish_run(const GeneratorState& state) {
+  set_section(kEndSection);
+  textrec::close_all_files();
+  if (state.opc_variable_count == 0) textrec::rename_file("varexp.opc", "varexp.OOO");
+}
+
+void run(GeneratorState& state) {
+  run_variables_stage(state);
+  run_parameter_stage(state);
+  run_script_stage(state);
+  run_communication_stage(state);
+  finish_run(state);
+}
+
+}  // namespace twingen

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -139,6 +140,21 @@ static std::string compare(const std::string& what, const std::string& expected,
   return "--- " + what + " differs\nexpected:\n" + show(expected) + "\nactual:\n" + show(actual) + "\n";
 }
 
+std::string console_prefix(int error_number, int error_line) {
+  auto zone = [](std::string text) { return text.append(14 - text.size() % 14, ' '); };
+  return zone("erreur ") + zone(" " + std::to_string(error_number) + " ") + zone(" " + std::to_string(error_line) + " ");
+}
+
+bool is_report_console(const std::string& out, const std::string& prefix, const std::string& tail) {
+  if (out.compare(0, prefix.size(), prefix) != 0) return false;
+  size_t i = prefix.size();
+  if (i >= out.size() || out[i] != ' ') return false;
+  const size_t digits = ++i;
+  while (i < out.size() && out[i] >= '0' && out[i] <= '9') ++i;
+  if (i == digits) return false;
+  return out.substr(i) == " \r\n" + tail;
+}
+
 std::string check_fixture(const std::string& binary, const std::string& case_dir) {
   std::string work = make_scratch_dir();
   copy_dir(case_dir + "/input", work);
@@ -152,8 +168,17 @@ std::string check_fixture(const std::string& binary, const std::string& case_dir
   std::string want_status = file_exists(case_dir + "/status") ? read_file(case_dir + "/status") : "0";
   if (std::atoi(want_status.c_str()) != r.status)
     report += "--- exit status " + std::to_string(r.status) + ", expected " + want_status + "\n";
-  std::string want_out = file_exists(case_dir + "/stdout") ? read_file(case_dir + "/stdout") : "";
-  report += compare("stdout", want_out, r.out);
+  if (file_exists(case_dir + "/stdout_prefix")) {
+    const std::string prefix = read_file(case_dir + "/stdout_prefix");
+    const std::string tail = file_exists(case_dir + "/stdout_tail") ? read_file(case_dir + "/stdout_tail") : "";
+    if (!is_report_console(r.out, prefix, tail))
+      report += "--- stdout is not the error report\nexpected:\n" + show(prefix) + "<free stack space> \\r\\n\n" +
+                show(tail) + "\nactual:\n" + show(r.out) + "\n";
+  } else {
+    std::string want_out = file_exists(case_dir + "/stdout") ? read_file(case_dir + "/stdout") : "";
+    report += compare("stdout", want_out, r.out);
+  }
+  if (file_exists(case_dir + "/stderr")) report += compare("stderr", read_file(case_dir + "/stderr"), r.err);
   std::string expected_dir = case_dir + "/expected", input_dir = case_dir + "/input";
   for (const std::string& name : list_dir(expected_dir)) {
     if (!file_exists(work + "/" + name)) { report += "--- missing output " + name + "\n"; continue; }
@@ -173,6 +198,13 @@ std::string check_fixture(const std::string& binary, const std::string& case_dir
     report = "case " + case_dir + " (scratch dir kept: " + work + ")\n" + report;
   }
   return report;
+}
+
+std::string fixture_case_name(const std::string& case_dir) {
+  std::string name = case_dir.substr(case_dir.rfind('/') + 1);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 }  // namespace test_support

@@ -5,6 +5,12 @@
 //   input/     files copied into a fresh scratch directory before the run
 //   expected/  files that must exist after the run, byte for byte
 //   stdout     (optional) the exact console output; absent means empty
+//   stdout_prefix, stdout_tail
+//              (optional, instead of stdout) a console that ends through
+//              the error report: the first 42 columns of its console line,
+//              then the free stack space (which differs between runs) as a
+//              number text and a blank, CR LF, then exactly stdout_tail
+//   stderr     (optional) the exact standard error; absent means not checked
 //   status     (optional) the exit status as decimal text; absent means 0
 //   args       (optional) one command-line argument per line
 // After the run every file of the scratch directory must be either in
@@ -32,10 +38,19 @@ struct RunResult {
 RunResult run_program(const std::string& binary, const std::string& dir,
                       const std::vector<std::string>& args = {});
 
+// The first 42 columns of the error report's console line: "erreur", the
+// error number and the error line number, each padded to the next zone.
+std::string console_prefix(int error_number, int error_line);
+// True when `out` is that console line (with any free stack space), CR LF,
+// then exactly `tail`.
+bool is_report_console(const std::string& out, const std::string& prefix, const std::string& tail);
+
 // Names of the case directories under FIXTURE_DIR/<group>, sorted.
 std::vector<std::string> fixture_cases(const std::string& group);
 // Runs one fixture case; returns the empty text when everything matches,
 // otherwise a description of every difference.
 std::string check_fixture(const std::string& binary, const std::string& case_dir);
+// A gtest parameter name for a case directory: its last part.
+std::string fixture_case_name(const std::string& case_dir);
 
 }  // namespace test_support

@@ -314,4 +314,8 @@ for name, c in errors.items():
     write(os.path.join(d, 'stdout_prefix'), console(*c['console']))
     write(os.path.join(d, 'status'), '1\n')
     if c.get('fatal'):
-        write(os.path.join(d, 'fatal'), '')
+        # The map file is not open: the report's own write fails (error 52)
+        # and the fatal-fault message follows the console line.
+        error, line = c['console']
+        write(os.path.join(d, 'stdout_tail'),
+              CRLF + 'Fatal fault: error 52 at line %d in the report of error %d at line %d' % (line, error, line) + CRLF)

@@ -113,6 +113,9 @@ def write_case(name, inputs, expected, status=0, stdout_prefix=None):
     if stdout_prefix is not None:
         with open(os.path.join(d, "stdout_prefix"), "wb") as out:
             out.write(stdout_prefix.encode("latin-1"))
+        # The two beeps that follow the console line.
+        with open(os.path.join(d, "stdout_tail"), "wb") as out:
+            out.write(b"\a\a")
 
 
 def console_prefix(error, line):

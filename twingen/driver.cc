@@ -84,11 +84,36 @@ void finish_run(const GeneratorState& state) {
 }
 
 void run(GeneratorState& state) {
+  textrec::set_current_input(kInput);
   run_variables_stage(state);
   run_parameter_stage(state);
   run_script_stage(state);
   run_communication_stage(state);
   finish_run(state);
+}
+
+const char* explain_fault(const textrec::Fault& fault) {
+  struct Words {
+    int error_number;
+    int32_t first_section, last_section;
+    const char* file;   // the input concerned, or null for any
+    const char* words;
+  };
+  static const Words kWords[] = {
+      {5, 360, 400, nullptr, "the variable record has fewer commas than its conversion needs (illegal call)"},
+      {5, 22, 22, nullptr, "the OPC definition has fewer than four commas (illegal call)"},
+      {62, 22, 22, nullptr, "RemoteIP.txt holds no remote node address"},
+      {5, 5000, 5000, "param.dat", "the program record lacks the double quotes needed to cut it (illegal call)"},
+      {5, 2900, 5000, nullptr, "the communication record has fewer commas than its conversion needs (illegal call)"},
+      {6, 2900, 2900, nullptr, "the network type in field 5 does not fit a 16-bit number (overflow)"},
+      {58, 1400, 1400, nullptr,
+       "file already exists: it is left from an earlier run, so varexp.opc keeps its name"},
+  };
+  for (const Words& w : kWords)
+    if (fault.error_number == w.error_number && fault.error_line >= w.first_section &&
+        fault.error_line <= w.last_section && (w.file == nullptr || fault.file_name == w.file))
+      return w.words;
+  return nullptr;
 }
 
 }  // namespace twingen

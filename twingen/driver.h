@@ -6,6 +6,7 @@
 // not caught here; they reach the caller as textrec::Fault.
 #pragma once
 
+#include "textrec/fault.h"
 #include "twingen/generator_state.h"
 
 namespace twingen {
@@ -19,5 +20,9 @@ void finish_run(const GeneratorState& state);
 
 // All of the above in order.
 void run(GeneratorState& state);
+
+// Plain words for a fault of the generator, when better ones than the
+// error number's can be given from where it arose; null otherwise.
+const char* explain_fault(const textrec::Fault& fault);
 
 }  // namespace twingen

@@ -1,10 +1,33 @@
 // twingen: writes the simulation variant of an exported project from the
-// fixed-name files of the current directory.  No arguments, no console
-// input; the console is written only by the error report.
+// fixed-name files of the current directory or of DIR.
+#include "textrec/command_line.h"
 #include "textrec/text_output.h"
 #include "twingen/driver.h"
 
 namespace {
+
+const char kUsage[] =
+    "Usage: twingen [DIR]\n"
+    "Write the simulation variant of the SCADA project exported in DIR (default:\n"
+    "the current directory).\n"
+    "\n"
+    "Reads:   varexp.dat, RemoteIP.txt (for OPC definitions), param.dat,\n"
+    "         script.dat, comm.dat\n"
+    "Writes:  varexp.int, varexp.eqt, varexp.opc (renamed varexp.OOO when no\n"
+    "         variable is served over OPC), simul.err (rejected records),\n"
+    "         param.sim, prog.sim, script.sim, com_slav.dat\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the run ended cleanly\n"
+    "  1  the run was ended by a fault (error report on the console and a\n"
+    "     plain description on standard error)\n"
+    "  2  usage error: nothing was read or written\n";
+
+const textrec::ProgramInfo kInfo = {"twingen", TOOLS_VERSION, kUsage};
 
 // The generator's own part of the error report: two beeps after the
 // console line.
@@ -15,8 +38,11 @@ void twingen_report_steps(const textrec::Fault&) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int action = textrec::parse_command_line(argc, argv, kInfo);
+  if (action != textrec::kRunProgram) return action;
   textrec::install_error_report();
+  textrec::set_report_program("twingen", twingen::explain_fault);
   twingen::GeneratorState state;
   try {
     twingen::run(state);

@@ -1,0 +1,88 @@
+// The command line of frame and the plain-words line of its error report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::make_scratch_dir;
+using test_support::run_program;
+using test_support::write_file;
+
+std::string check_dir(const std::string& check) {
+  const std::string dir = make_scratch_dir();
+  write_file(dir + "/QX_check.txt", check);
+  return dir;
+}
+
+TEST(FrameMain, HelpVersionAndUsageErrors) {
+  const std::string dir = check_dir("English\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out_start;
+    const char* err;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: frame [", ""},
+      {{"--version"}, 0, "frame 1.0.0\n", ""},
+      {{"-x"}, 2, "", "frame: unknown option '-x'\nTry 'frame --help' for more information.\n"},
+      {{".", "b"}, 2, "", "frame: more than one directory given ('.' and 'b')\nTry 'frame --help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const test_support::RunResult r = run_program(FRAME_BIN, dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, std::string(c.out_start).size()), c.out_start);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(test_support::file_exists(dir + "/QX_Map.csv")) << "nothing may be written";
+  }
+}
+
+TEST(FrameMain, DirectoryArgument) {
+  const std::string dir = check_dir("English\r\nSTART_EQT\r\nPlc1,3,Mod 984\r\n");
+  const test_support::RunResult r = run_program(FRAME_BIN, "/", {dir});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(test_support::read_file(dir + "/QX_Map.csv"), "** Equipment :Plc1 Type MOD 984\r\n");
+}
+
+TEST(FrameMain, PlainWordsOnStandardError) {
+  struct Case {
+    const char* what;
+    const char* check;   // null: missing
+    const char* err;
+  } cases[] = {
+      {"missing check file", nullptr, "frame: QX_check.txt: file not found (error 53, line 6)\n"},
+      {"frame items end early", "English\r\nSTART_FRAME\r\nA,B\r\n2,10\r\n",
+       "frame: QX_check.txt:4: the file ended before the frame's seven items were read (error 62, line 112)\n"},
+      {"variable line without commas", "English\r\nB,1,2,3,\r\nREG,a\r\nB,1\r\n",
+       "frame: QX_check.txt:3: the variable line lacks a comma needed to cut its fields (illegal call) "
+       "(error 5, line 25)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = make_scratch_dir();
+    if (c.check) write_file(dir + "/QX_check.txt", c.check);
+    const test_support::RunResult r = run_program(FRAME_BIN, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(FrameMain, FullDiskIsReported) {
+  if (!test_support::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string check = "English\r\nSTART_FRAME\r\nK\r\n0,1,x,0,W,,\r\n\r\n\r\n";
+  for (int i = 0; i < 20000; ++i) check += "line " + std::to_string(i) + "\r\n";
+  const std::string dir = check_dir(check);
+  ASSERT_EQ(symlink("/dev/full", (dir + "/QX_Map.csv").c_str()), 0);
+  const test_support::RunResult r = run_program(FRAME_BIN, dir);
+  EXPECT_EQ(r.status, 1);
+  // The report's own line to the map fails as well: the fatal message ends the run.
+  EXPECT_TRUE(test_support::is_report_console(
+      r.out, test_support::console_prefix(61, 20),
+      "\r\nFatal fault: error 61 at line 20 in the report of error 61 at line 20\r\n"))
+      << r.out;
+  EXPECT_EQ(r.err, "frame: QX_Map.csv: disk full: the output could not be written (error 61, line 20)\n");
+}
+
+}  // namespace

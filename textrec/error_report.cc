@@ -78,10 +78,14 @@ void set_report_program(const char* program, const char* (*explain)(const Fault&
 }
 
 Text describe_fault(const char* program, const Fault& fault, const char* (*explain)(const Fault&)) {
-  Text line = Text(program) + ": ";
+  Text line(program);
+  line += ": ";
   if (!fault.file_name.empty()) {
     line += fault.file_name;
-    if (fault.input_line > 0) line += ":" + std::to_string(fault.input_line);
+    if (fault.input_line > 0) {
+      line += ':';
+      line += std::to_string(fault.input_line);
+    }
     line += ": ";
   }
   const char* words = explain ? explain(fault) : nullptr;

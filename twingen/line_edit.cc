@@ -14,8 +14,7 @@ int nth_comma(const textrec::Text& line, int after, int n) {
 }
 
 void count_up(int16_t& counter) {
-  if (counter == std::numeric_limits<int16_t>::max()) textrec::raise_fault(6);
-  ++counter;
+  if (counter < std::numeric_limits<int16_t>::max()) ++counter;
 }
 
 }  // namespace twingen

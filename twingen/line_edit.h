@@ -17,7 +17,9 @@ void overwrite_byte(textrec::Text& line, int position, char byte);
 // restarts the chain at position 1, exactly as nth_separator does).
 int nth_comma(const textrec::Text& line, int after, int n);
 
-// Adds 1 to a 16-bit counter; going past 32767 is error 6 (overflow).
+// Adds 1 to a 16-bit counter that stops at 32767.  The generator's counters
+// only tell whether something happened at all, so a large project must not
+// end with an overflow because it has more than 32767 such records.
 void count_up(int16_t& counter);
 
 }  // namespace twingen

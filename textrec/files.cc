@@ -162,8 +162,15 @@ void end_line_after_cr(FileEntry& f) {
   f.line_pending = true;
 }
 
-// Bytes that interrupt the plain copy of a line.
-bool is_line_special(unsigned char c) { return c == '\r' || c == '\n' || c == 0 || c == 0x1A; }
+// End of the run of bytes from `from` that a line takes as they are: the
+// first carriage return, line feed, NUL or end-of-file byte, or `to`.
+size_t plain_run_end(const char* buf, size_t from, size_t to) {
+  for (const char special : {'\r', '\n', '\0', kEofByte}) {
+    const void* hit = std::memchr(buf + from, special, to - from);
+    if (hit) to = static_cast<size_t>(static_cast<const char*>(hit) - buf);
+  }
+  return to;
+}
 
 // After an item: skip blanks, then take a comma or a line end.
 void finish_item(FileEntry& f) {
@@ -330,8 +337,7 @@ Text read_line(int number) {
   for (;;) {
     if (!fill(f)) break;
     const char* buf = f.buffer.get();
-    size_t j = f.pos;
-    while (j < f.len && !is_line_special(static_cast<unsigned char>(buf[j]))) ++j;
+    const size_t j = plain_run_end(buf, f.pos, f.len);
     if (j > f.pos) {
       if (line.size() + (j - f.pos) > static_cast<size_t>(kMaxTextLength)) fail(14, f);
       if (f.line_pending) { ++f.line_no; f.line_pending = false; }

@@ -1,5 +1,6 @@
 // PrintWriter: items, print zones and line ends on the console and on files.
 #include <cstdio>
+#include <cstring>
 
 #include "textrec/files_internal.h"
 #include "textrec/text_output.h"
@@ -27,16 +28,28 @@ void console_line_end() {
 }
 
 // The file's column: a carriage return resets it, printable bytes advance
-// it, other control bytes leave it; it wraps after 255.
+// it, other control bytes leave it; it wraps after 255.  Records are long
+// and this runs on every byte written, so eight bytes are taken at a time.
 void advance_file_column(uint8_t& column, std::string_view bytes) {
-  size_t from = 0;
-  const size_t cr = bytes.rfind('\r');
-  if (cr != std::string_view::npos) {
-    column = 0;
-    from = cr + 1;
-  }
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
   unsigned count = column;
-  for (size_t i = from; i < bytes.size(); ++i) count += static_cast<unsigned char>(bytes[i]) >= 0x20;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    const uint64_t x = w ^ (kOnes * '\r');
+    if (((x - kOnes) & ~x & kHighs) != 0) break;  // a carriage return: go byte by byte
+    // A byte is printable when one of its top three bits is set.
+    const uint64_t top = (w >> 5) & (kOnes * 7);
+    const uint64_t printable = ((top + kOnes * 0x7F) & kHighs) >> 7;  // 1 in each printable byte
+    count += static_cast<unsigned>((printable * kOnes) >> 56);
+  }
+  for (; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r') count = 0;
+    else count += c >= 0x20;
+  }
   column = static_cast<uint8_t>(count);
 }
 

@@ -22,10 +22,18 @@ int find_text(int start, std::string_view s, std::string_view search) {
 }
 
 int nth_separator(std::string_view s, char separator, int after, int n) {
-  const std::string_view sep(&separator, 1);
-  int p = after;
-  for (int i = 0; i < n; ++i) p = find_text(p + 1, s, sep);
-  return p;
+  // The same chain as n calls of find_text, with the scan done inline:
+  // fields are short, and a library call per field costs more than the scan.
+  if (after < 0) raise_fault(5);
+  const char* data = s.data();
+  const size_t size = s.size();
+  size_t p = static_cast<size_t>(after);
+  for (int i = 0; i < n; ++i) {
+    size_t j = p;  // 0-based index of position p + 1
+    while (j < size && data[j] != separator) ++j;
+    p = j < size ? j + 1 : 0;
+  }
+  return static_cast<int>(p);
 }
 
 Text slice(std::string_view s, int start, int count) {

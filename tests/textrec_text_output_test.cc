@@ -126,6 +126,9 @@ TEST_F(FileOutput, ColumnCountsPrintableBytesAndWraps) {
   EXPECT_EQ(output_column(9), 0);  // 256 wraps to 0
   print_item(9, "z", Sep::comma);
   EXPECT_EQ(output_column(9), 14);
+  // Long items mix printable, control and high bytes.
+  print_item(9, "ab\tcd\x01" "ef\xE9gh\nijkl\x1Fmn" "\x7Fopq\x80rs", Sep::semicolon);
+  EXPECT_EQ(output_column(9), 36);
   std::string text = written();
   EXPECT_EQ(text.substr(75, 9), std::string(9, ' '));
   EXPECT_EQ(text.substr(84, 17), "ab\rc" + std::string(13, ' '));

@@ -330,9 +330,15 @@ bool at_end_of_file(int number) {
 }
 
 Text read_line(int number) {
+  Text line;
+  read_line(number, line);
+  return line;
+}
+
+void read_line(int number, Text& line) {
   FileEntry& f = input_entry(number);
   if (peek_byte(f) == kEnd) fail(62, f);
-  Text line;
+  line.clear();
   bool after_lf = false;  // the last byte kept is a line feed
   for (;;) {
     if (!fill(f)) break;
@@ -360,7 +366,6 @@ Text read_line(int number) {
     add_to_text(f, line, c);
     after_lf = c == '\n';
   }
-  return line;
 }
 
 void read_item(int number, Text& target) {

@@ -104,7 +104,9 @@ double parse_decimal(std::string_view s, size_t i) {
   double value = 0;
   if (!digits.empty()) {
     if (scale == 0 && digits.size() <= 15) {
-      value = static_cast<double>(std::strtoll(digits.c_str(), nullptr, 10));
+      int64_t whole = 0;
+      for (char d : digits) whole = whole * 10 + (d - '0');
+      value = static_cast<double>(whole);
     } else {
       const std::string text = digits + "e" + std::to_string(scale);
       value = std::strtod(text.c_str(), nullptr);

@@ -102,13 +102,19 @@ int output_column(int channel) {
 Text replace_all(std::string_view source, char search, std::string_view replacement) {
   // The replacement never holds the search character, so one left-to-right
   // pass gives what repeated searches from the start would give.
+  size_t hits = 0;
+  for (char c : source) hits += c == search;
+  const size_t size = source.size() + hits * replacement.size() - hits;
+  if (size > static_cast<size_t>(kMaxTextLength)) raise_fault(5);
   Text out;
-  out.reserve(source.size());
-  for (char c : source) {
-    if (c == search) out.append(replacement);
-    else out += c;
-    if (out.size() > static_cast<size_t>(kMaxTextLength)) raise_fault(5);
+  out.reserve(size);
+  size_t from = 0;
+  for (size_t at = source.find(search); at != std::string_view::npos; at = source.find(search, from)) {
+    out.append(source.substr(from, at - from));
+    out.append(replacement);
+    from = at + 1;
   }
+  out.append(source.substr(from));
   return out;
 }
 

@@ -57,8 +57,10 @@ Text left_part(std::string_view s, int count) {
 
 Text upper_case(std::string_view s) {
   Text out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    c = static_cast<char>(u - (static_cast<unsigned>(u - 'a') < 26u ? 32 : 0));
+  }
   return out;
 }
 

@@ -36,6 +36,8 @@ void rename_file(const Text& old_name, const Text& new_name);
 bool at_end_of_file(int number);
 // The next line without its line end (CR, or CR LF; LF alone is data).
 Text read_line(int number);
+// The same, into `line`, whose storage is reused from line to line.
+void read_line(int number, Text& line);
 
 // Items run on from where the last read stopped and may cross line ends.
 // A target whose read failed keeps its old value.

@@ -28,8 +28,9 @@ constexpr int kInput = channel::kStageInput;
 // Hands every line of the open stage input to `handler`.
 template <typename Handler>
 void for_each_input_line(GeneratorState& state, Handler handler) {
+  Text line;
   while (!textrec::at_end_of_file(kInput)) {
-    const Text line = textrec::read_line(kInput);
+    textrec::read_line(kInput, line);
     handler(line, state);
   }
 }

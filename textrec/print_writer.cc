@@ -73,10 +73,17 @@ void print_console(std::string_view text, Sep sep) {
 }
 
 void print_file(int channel, std::string_view text, Sep sep) {
-  file_write(channel, text);
   if (sep == Sep::line_end) {
-    file_write(channel, "\r\n");
-  } else if (sep == Sep::comma) {
+    // The line end puts the column back to 0 whatever the text holds, so
+    // the usual record line needs no counting.
+    uint8_t& column = file_output_column(channel);
+    write_file_bytes(channel, text.data(), text.size());
+    write_file_bytes(channel, "\r\n", 2);
+    column = 0;
+    return;
+  }
+  file_write(channel, text);
+  if (sep == Sep::comma) {
     const int n = kZoneWidth - file_output_column(channel) % kZoneWidth;
     file_write(channel, std::string_view("              ", static_cast<size_t>(n)));
   }

@@ -36,24 +36,28 @@ int nth_separator(std::string_view s, char separator, int after, int n) {
   return static_cast<int>(p);
 }
 
-Text slice(std::string_view s, int start, int count) {
+std::string_view slice_view(std::string_view s, int start, int count) {
   if (start < 1 || count < 0) raise_fault(5);
   const size_t from = static_cast<size_t>(start) - 1;
-  if (from >= s.size()) return Text();
-  return Text(s.substr(from, static_cast<size_t>(count)));
+  if (from >= s.size()) return std::string_view();
+  return s.substr(from, static_cast<size_t>(count));
 }
 
-Text slice(std::string_view s, int start) {
+std::string_view slice_view(std::string_view s, int start) {
   if (start < 1) raise_fault(5);
   const size_t from = static_cast<size_t>(start) - 1;
-  if (from >= s.size()) return Text();
-  return Text(s.substr(from));
+  if (from >= s.size()) return std::string_view();
+  return s.substr(from);
 }
 
-Text left_part(std::string_view s, int count) {
+std::string_view left_part_view(std::string_view s, int count) {
   if (count < 0) raise_fault(5);
-  return Text(s.substr(0, static_cast<size_t>(count)));
+  return s.substr(0, static_cast<size_t>(count));
 }
+
+Text slice(std::string_view s, int start, int count) { return Text(slice_view(s, start, count)); }
+Text slice(std::string_view s, int start) { return Text(slice_view(s, start)); }
+Text left_part(std::string_view s, int count) { return Text(left_part_view(s, count)); }
 
 Text upper_case(std::string_view s) {
   Text out(s);

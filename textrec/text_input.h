@@ -66,6 +66,11 @@ int nth_separator(std::string_view s, char separator, int after, int n);
 Text slice(std::string_view s, int start, int count);
 Text slice(std::string_view s, int start);
 Text left_part(std::string_view s, int count);
+// The same cuts as views into s, for building a text from parts without
+// copying each part first (same rules, same faults).
+std::string_view slice_view(std::string_view s, int start, int count);
+std::string_view slice_view(std::string_view s, int start);
+std::string_view left_part_view(std::string_view s, int count);
 // Only 'a' to 'z' change.
 Text upper_case(std::string_view s);
 // Joins texts; a result longer than 32767 bytes is error 5.

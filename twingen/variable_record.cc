@@ -14,6 +14,9 @@ using textrec::join;
 using textrec::left_part;
 using textrec::print_line;
 using textrec::slice;
+// Cuts that only go into a join are taken as views.
+using textrec::left_part_view;
+using textrec::slice_view;
 
 namespace {
 
@@ -57,7 +60,7 @@ int read_source_parts(const Text& line, SourceParts& parts) {
   int current = textrec::find_text(5, line, ",");
   for (Text& part : parts) {
     const int next = nth_comma(line, current, 1);
-    part = next == current + 1 ? Text() : textrec::upper_case(slice(line, current + 1, next - current - 1));
+    part = next == current + 1 ? Text() : textrec::upper_case(slice_view(line, current + 1, next - current - 1));
     current = next;
   }
   return current;
@@ -81,14 +84,15 @@ Text opc_item_name(const SourceParts& parts) {
 // records also get fields 62 and 63 over fields 70 and 71.
 Text internal_form(const Text& line, const Text& internal_kind, const CommaPositions& at,
                    const Text* register_pair) {
-  Text form = join({internal_kind, slice(line, 4, at.c16 - 3), "I", slice(line, at.c16 + 2)});
-  if (register_pair != nullptr) form = join({left_part(form, at.c69), *register_pair, slice(form, at.c71)});
+  Text form = join({internal_kind, slice_view(line, 4, at.c16 - 3), "I", slice_view(line, at.c16 + 2)});
+  if (register_pair != nullptr)
+    form = join({left_part_view(form, at.c69), *register_pair, slice_view(form, at.c71)});
   return form;
 }
 
 // The internal form with fields 28 and 29 emptied.
 Text equipment_form(const Text& internal, const CommaPositions& at) {
-  return join({left_part(internal, at.c27), ",,", slice(internal, at.c29 + 1)});
+  return join({left_part_view(internal, at.c27), ",,", slice_view(internal, at.c29 + 1)});
 }
 
 // The line as read, field 147 replaced by the OPC item name; "CTV" records
@@ -99,7 +103,7 @@ Text opc_form(const Text& line, const Text& internal_kind, const CommaPositions&
   if (internal_kind == "CTV") overwrite_byte(form, c63 + 1, '0');
   const int c146 = nth_comma(line, c63, 83);
   const int c147 = nth_comma(line, c146, 1);
-  return join({left_part(form, c146), opc_item_name(parts), slice(form, c147)});
+  return join({left_part_view(form, c146), opc_item_name(parts), slice_view(form, c147)});
 }
 
 void write_output_forms(const Text& line, const Text& internal, const Text& internal_kind, const Text& letter,
@@ -123,7 +127,7 @@ void write_output_forms(const Text& line, const Text& internal, const Text& inte
 
 void convert_variable_line(const VariableRecord& line, GeneratorState& state) {
   textrec::SectionScope section(kDispatchSection);
-  const Text kind = left_part(line, 3);
+  const std::string_view kind = left_part_view(line, 3);
   for (const ConvertedKind& entry : kConvertedKinds) {
     if (kind == entry.kind) {
       convert_variable(line, entry.internal_kind, entry.from_register, state);
@@ -131,7 +135,7 @@ void convert_variable_line(const VariableRecord& line, GeneratorState& state) {
     }
   }
   if (kind == "OPC") {
-    if (left_part(line, 6) == "OPCDEF") {
+    if (left_part_view(line, 6) == "OPCDEF") {
       rewrite_opc_definition(line, state);
     } else {
       print_line(channel::kVarexpOpc, line);

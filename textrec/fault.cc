@@ -14,7 +14,9 @@ void set_current_input(int file_number) { g_current_input = file_number; }
 int32_t current_section() { return g_section; }
 void set_section(int32_t section) { g_section = section; }
 
-void raise_fault(int error_number) {
+void raise_fault(int error_number) { throw make_fault(error_number); }
+
+Fault make_fault(int error_number) {
   Fault f;
   f.error_number = static_cast<int16_t>(error_number);
   f.error_line = g_section;
@@ -22,7 +24,7 @@ void raise_fault(int error_number) {
     f.file_name = file_name_of(g_current_input);
     f.input_line = f.file_name.empty() ? 0 : lines_read(g_current_input);
   }
-  throw f;
+  return f;
 }
 
 void raise_file_fault(int error_number, const std::string& file_name, int64_t input_line) {

@@ -39,6 +39,10 @@ class SectionScope {
 // raised without a file of its own names this file and its current line.
 void set_current_input(int file_number);
 
+// The Fault that raise_fault would throw, for a failure that arrives in
+// another form (the library's out-of-memory exception becomes error 14).
+Fault make_fault(int error_number);
+
 // Throws a Fault with the current section.  The file and input line are
 // filled in from the file operation that raised it, when there is one.
 [[noreturn]] void raise_fault(int error_number);

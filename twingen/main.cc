@@ -1,5 +1,7 @@
 // twingen: writes the simulation variant of an exported project from the
 // fixed-name files of the current directory or of DIR.
+#include <new>
+
 #include "textrec/command_line.h"
 #include "textrec/text_output.h"
 #include "twingen/driver.h"
@@ -49,5 +51,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const textrec::Fault& fault) {
     return textrec::report_fault(fault, twingen_report_steps);
+  } catch (const std::bad_alloc&) {
+    return textrec::report_fault(textrec::make_fault(14), twingen_report_steps);
   }
 }

@@ -65,7 +65,32 @@ struct VariableValues {
   int64_t bit_index = 0;           // offset * 8 + bit, without overflow
   int16_t bit_length = 0;
   Text address_column;
+  Text name;                       // the Variable column of the row text
   Text row_text;
+};
+
+// What the page of the frame map (frame --html) keeps between the calls of
+// the handlers: the run's counts, the frame whose picture is being drawn,
+// and per bit of that frame the labels of placed variables and the bits a
+// second variable wanted.  Nothing here grows with the number of frames;
+// the tables are sized map_size + 1 when the page is opened.
+struct PageState {
+  Text path;                       // empty: no page is written
+  int page_file = 3;
+  bool open = false;               // the page file is open
+  bool section_open = false;       // a picture has been begun, its fault list is open
+  bool in_frame = false;           // that picture is of a frame, not of lines outside one
+  int64_t pictures = 0;            // pictures begun, for their anchors
+  int64_t frames = 0;              // run totals
+  int64_t placed = 0;
+  int64_t conflicts = 0;
+  int64_t faults = 0;
+  int64_t frame_conflicts = 0;     // of the picture being drawn
+  int64_t frame_faults = 0;
+  Text start_text;                 // of the frame being drawn: its start address
+  std::vector<Text> names;         // per first bit: the placed variable's Variable column
+  std::vector<Text> addresses;     // and its Adress column
+  std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
 };
 
 struct CheckerState {
@@ -83,6 +108,7 @@ struct CheckerState {
   FrameSettings current_frame;
   OccupancyMap occupancy;
   VariableValues variable;
+  PageState page;
 };
 
 }  // namespace frame

@@ -1,6 +1,7 @@
 #include "frame/driver.h"
 
 #include "frame/headers.h"
+#include "frame/html_page.h"
 #include "frame/occupancy_map.h"
 #include "frame/variable_line.h"
 #include "textrec/text_output.h"
@@ -56,6 +57,7 @@ void run_checker(CheckerState& state) {
   open_check_file(state);
   textrec::set_section(10);
   textrec::open_text_file("QX_Map.csv", state.map_file, textrec::FileMode::output);
+  open_page(state);
   for (;;) {
     textrec::set_section(10);
     if (textrec::at_end_of_file(state.check_file)) break;
@@ -65,6 +67,7 @@ void run_checker(CheckerState& state) {
   textrec::set_section(14);
   write_frame_summary(state);
   textrec::set_section(14);
+  close_page(state);
   textrec::close_all_files();
 }
 

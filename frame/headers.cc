@@ -1,5 +1,6 @@
 #include "frame/headers.h"
 
+#include "frame/html_page.h"
 #include "frame/occupancy_map.h"
 #include "textrec/text_output.h"
 
@@ -117,7 +118,7 @@ void choose_label_prefix(CheckerState& state) {
     fr.label_prefix = textrec::join({fr.label_prefix, fr.db_text, "-"});
 }
 
-void write_frame_title(const CheckerState& state, const Text& start_text) {
+void write_frame_title(CheckerState& state, const Text& start_text) {
   const FrameSettings& fr = state.current_frame;
   textrec::set_section(118);
   Text title = textrec::join({in_language(state, kFrameWords), fr.frame_title, " Type  ",
@@ -126,6 +127,7 @@ void write_frame_title(const CheckerState& state, const Text& start_text) {
   textrec::print_item(state.map_file, ";*", textrec::Sep::comma);
   textrec::print_item(state.map_file, title, textrec::Sep::line_end);
   textrec::print_line(state.map_file, in_language(state, kColumnHeader));
+  show_frame_start(state, start_text, title);
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
 // frame: checks the frame map listing "QX_check.txt" and writes the map
 // "QX_Map.csv" beside it, in the current directory or in DIR.
+#include <cstdio>
+
 #include "frame/driver.h"
+#include "frame/html_page.h"
 #include "textrec/command_line.h"
 #include "textrec/text_output.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: frame [DIR]\n"
+    "Usage: frame [--html FILE] [DIR]\n"
     "Check the frame map listing QX_check.txt of DIR (default: the current\n"
     "directory) and write the frame map QX_Map.csv beside it: every variable's\n"
     "bits and address, the gaps and free space of each frame, and the lookup,\n"
     "range, length, type and overlap faults.\n"
     "\n"
     "Options:\n"
+    "  --html FILE  also write FILE, a self-contained HTML page with a picture\n"
+    "               of every frame's bits (QX_Map.csv is written as without it);\n"
+    "               a relative FILE is taken from the directory frame was\n"
+    "               started in\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -25,19 +32,36 @@ const char kUsage[] =
 
 const textrec::ProgramInfo kInfo = {"frame", TOOLS_VERSION, kUsage};
 
+// No argument can hold a NUL byte, so this value of the --html path means
+// that the option was not given.
+const textrec::Text kNotGiven(1, '\0');
+
+int usage_error(const char* message) {
+  std::fprintf(stderr, "frame: %s\nTry 'frame --help' for more information.\n", message);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int action = textrec::parse_command_line(argc, argv, kInfo);
+  textrec::Text html_path = kNotGiven;
+  const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}});
   if (action != textrec::kRunProgram) return action;
+  frame::CheckerState state;
+  if (html_path != kNotGiven) {
+    if (html_path.empty()) return usage_error("option '--html' needs a file name");
+    state.page.path = textrec::path_from_start_directory(html_path);
+    if (frame::page_would_replace_own_file(state.page.path))
+      return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");
+  }
   textrec::install_error_report();
   textrec::set_report_program("frame", frame::explain_fault);
-  frame::CheckerState state;
   frame::create_checker_state(state);
   try {
     frame::run_checker(state);
     return 0;
   } catch (const textrec::Fault& fault) {
+    frame::end_page_after_fault(state, fault);
     return textrec::report_fault(fault, frame::write_map_error_report);
   }
 }

@@ -1,5 +1,6 @@
 #include "frame/occupancy_map.h"
 
+#include "frame/html_page.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -10,13 +11,14 @@ using textrec::Sep;
 
 // Names the variable that holds the taken bit, then the line that asked
 // for it; a refusal at the first bit adds an empty line.
-void write_conflict(const CheckerState& state, int32_t taken_bit, bool at_first_bit) {
+void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   int map = state.map_file;
   textrec::print_item(map, state.current_equipment.conflict_message, Sep::semicolon);
   textrec::print_item(map, state.occupancy.rows[static_cast<size_t>(taken_bit)], Sep::line_end);
   textrec::print_item(map, "Variable =", Sep::semicolon);
   textrec::print_item(map, state.line_text, Sep::line_end);
   if (at_first_bit) textrec::print_line(map, "");
+  show_conflict(state, taken_bit, at_first_bit);
 }
 
 Text gap_message(const CheckerState& state) {
@@ -39,6 +41,7 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
   }
   map.units[first] = bit_length;
   map.rows[first] = row_text;
+  show_placed_variable(state, bit_index);
   textrec::set_section(45);
   for (int32_t i = 1; i < bit_length; ++i) {
     size_t k = first + static_cast<size_t>(i);
@@ -64,6 +67,7 @@ void write_pending_gap(CheckerState& state) {
 void write_frame_summary(CheckerState& state) {
   OccupancyMap& map = state.occupancy;
   textrec::set_section(70);
+  show_frame_picture(state);
   map.pending_gap = 0;
   for (int32_t i = 0; i <= map.last_start; ++i) {
     size_t at = static_cast<size_t>(i);

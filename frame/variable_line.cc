@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/headers.h"
+#include "frame/html_page.h"
 #include "frame/occupancy_map.h"
 #include "textrec/text_output.h"
 
@@ -51,10 +52,16 @@ Text wide_number_text(int64_t value) {
 // A number item as PrintWriter writes one: its number text and a blank.
 Text number_item(int64_t value) { return wide_number_text(value) + " "; }
 
-// One fault line: the items written one after the other, then the line.
-void write_fault_line(const CheckerState& state, std::initializer_list<Text> items) {
+// The items written one after the other, then the line.
+void print_fault_line(const CheckerState& state, std::initializer_list<Text> items) {
   for (const Text& item : items) textrec::print_item(state.map_file, item, Sep::semicolon);
   textrec::print_item(state.map_file, state.line_text, Sep::line_end);
+}
+
+// One fault line, on the map and on the page.
+void write_fault_line(CheckerState& state, std::initializer_list<Text> items) {
+  print_fault_line(state, items);
+  show_fault(state, items, FaultForm::one_line);
 }
 
 // The frame key, and the type designator between the key and the next
@@ -111,11 +118,13 @@ const TypeEntry* find_type(const Text& designator) {
   return nullptr;
 }
 
-void write_type_too_long(const CheckerState& state) {
+void write_type_too_long(CheckerState& state) {
   textrec::print_item(state.map_file, state.current_equipment.too_long_message, Sep::semicolon);
   textrec::print_item(state.map_file, number_item(state.variable.bit_length), Sep::line_end);
-  write_fault_line(state, {"Variable ="});
+  print_fault_line(state, {"Variable ="});
   textrec::print_line(state.map_file, "");
+  show_fault(state, {state.current_equipment.too_long_message, number_item(state.variable.bit_length)},
+             FaultForm::three_lines);
 }
 
 Text with_suffix(const CheckerState& state, int32_t address, int32_t suffix) {
@@ -228,6 +237,7 @@ void build_row_text(CheckerState& state) {
     name = textrec::replace_all(name_fields, ',', ".");
     trailing = textrec::replace_all(trailing_fields, ',', ";");
   }
+  state.variable.name = name;
   state.variable.row_text =
       textrec::join({sep, state.current_frame.label_prefix, state.variable.address_column, sep, column1,
                      sep, column2, sep, name, sep, trailing});

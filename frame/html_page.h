@@ -1,0 +1,89 @@
+// The frame map as a page to look at: frame --html FILE.
+//
+// What the page promises:
+// - One self-contained HTML file: inline CSS, no script, nothing fetched
+//   from elsewhere.  It is written through the file table as file 3 beside
+//   the map, so its faults go to the error report like the map's.
+// - For each frame, in file order: its title as the map has it and a grid
+//   of its bits, one row per frame element (8 bits a row for byte frames,
+//   16 for word and bit frames, 32 for 32-bit frames), each row labelled
+//   with the address that a variable starting at the row's first bit would
+//   be given (a bit variable in bit frames, a text variable in byte frames,
+//   a 16-bit value otherwise).  A placed variable is one block over the bits
+//   it holds (one piece per row it touches), labelled with its Variable
+//   column and address; free bits are plain, free bits after the last
+//   taken one up to the frame's length are shaded as free space, bits past
+//   the frame's length are greyed, and a bit that a second variable wanted
+//   is red.  Under the grid stand the frame's fault and conflict lines
+//   exactly as the map has them, each with its line number in the check
+//   file.  Variable lines that the map lists outside any frame (before the
+//   first frame, or between an equipment line and its first frame) get a
+//   picture of their own, 16 bits a row, labelled by bit index.
+//   Only the map's 4096 bits are drawn; a longer frame says so.
+// - At the top: the check file's name, the counts of equipment, frames,
+//   placed variables, conflicts and fault lines (check file lines that the
+//   map reports with a fault), and the list of frames, each linking to its
+//   picture and marked when it has conflicts or faults.
+// - Every text taken from the check file is escaped: markup characters
+//   become entities, control bytes their visible pictures, bytes that are
+//   not UTF-8 the character of that byte value.
+// - The page is written frame by frame while the check file is read, and
+//   keeps only the current frame (PageState).  So the run summary, known
+//   only at the end, comes last in the file, and each frame's entry of the
+//   frame list right after its picture; the style sheet shows the summary
+//   and the list first.  Likewise a frame's fault lines come before its
+//   grid in the file and are shown under it.
+// - The map file is not touched: the calls below only read the run state
+//   (apart from PageState) and write to the page.
+// Every call does nothing when no page is being written.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "frame/checker_state.h"
+#include "textrec/fault.h"
+
+namespace frame {
+
+// True when the page path names the check file or the map of the current
+// directory (in any letter case, or through a link): writing the page there
+// would destroy them.
+bool page_would_replace_own_file(const Text& path);
+
+// Creates the page state.page.path and writes its head; nothing when the
+// path is empty.  Called once the map file is open.
+void open_page(CheckerState& state);
+
+// Writes the run summary and the frame list and ends the page.  Called
+// after the last frame's summary.
+void close_page(CheckerState& state);
+
+// After a fault: ends the open picture, then the page with the summary so
+// far and a note of the fault.  Never raises; what cannot be written is
+// left out.
+void end_page_after_fault(CheckerState& state, const textrec::Fault& fault);
+
+// A frame header was read and its title line written: begins its picture.
+void show_frame_start(CheckerState& state, const Text& start_text, const Text& title);
+
+// How the map shows a fault of a variable line.
+enum class FaultForm {
+  one_line,      // the items, then the check file line, on one line
+  three_lines,   // the items; "Variable =" and the line; an empty line
+};
+void show_fault(CheckerState& state, std::initializer_list<Text> items, FaultForm form);
+
+// place_variable took the first bit of a variable: its labels, from
+// state.variable and the frame's label prefix.
+void show_placed_variable(CheckerState& state, int32_t first_bit);
+
+// place_variable found taken_bit held: the conflict lines, and the bit
+// drawn red.
+void show_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit);
+
+// write_frame_summary is about to write out the map: draws the grid from
+// state.occupancy, ends the picture and adds its entry to the frame list.
+void show_frame_picture(CheckerState& state);
+
+}  // namespace frame

@@ -1,0 +1,180 @@
+// frame --html in a browser.  Headless Chromium loads a copy of each case's
+// page with a small reader script appended; the reader works out from where
+// things are drawn (not from the markup) which row and bits every block,
+// free run and red bit covers, and leaves the same picture that the markup
+// test compares with picture.txt.  It also notes whether the summary shows
+// on top, whether fault lines stand under their grid, and how many scripts
+// the page holds: only the reader, so no line of the check file became one.
+//
+// Chromium is taken from CHROMIUM, or found on PATH; without it the tests
+// are skipped.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::make_scratch_dir;
+using test_support::read_file;
+using test_support::write_file;
+
+const char kReader[] = R"js(
+<script>
+(function () {
+  const box = e => e.getBoundingClientRect();
+
+  // Grid rows by position: rows as tall as the header row, one under the
+  // other; each piece goes to the row its middle lies in, at the column of
+  // the header's bit cells its left edge lies on.
+  function gridRows(grid) {
+    const head = grid.querySelector('.row.head');
+    const rows = [...grid.querySelectorAll('.row:not(.head)')];
+    const bit0 = box(head.children[1]);
+    const found = rows.map(() => []);
+    const lost = [];
+    for (const piece of grid.querySelectorAll('.var, .gap, .space, .out, .clash')) {
+      const r = box(piece);
+      const middle = (r.top + r.bottom) / 2;
+      let k = Math.floor((middle - box(head).bottom) / box(head).height);
+      if (k < 0 || k >= rows.length) k = -1;
+      const kind = piece.classList[0];
+      const column = Math.round((r.left - bit0.left) / bit0.width);
+      let text = kind + ' ' + column;
+      if (kind !== 'clash') text += '+' + Math.round(r.width / bit0.width);
+      if (kind === 'var') text += ' ' + piece.textContent + ' / ' + piece.title.split('\n').pop();
+      (k < 0 ? lost : found[k]).push({column, clash: kind === 'clash', text});
+    }
+    const lines = rows.map((row, k) => {
+      found[k].sort((a, b) => a.column - b.column || a.clash - b.clash);
+      const pieces = found[k].map((p, i) => (i ? ', ' : ' ') + p.text).join('');
+      return row.querySelector('.at').textContent + ':' + pieces;
+    });
+    if (lost.length) lines.push('outside every row: ' + lost.map(p => p.text).join(', '));
+    return lines;
+  }
+
+  function layout() {
+    const header = document.querySelector('header.run');
+    const entries = [...document.querySelectorAll('.entry')];
+    const sections = [...document.querySelectorAll('section')];
+    const first = sections.length ? box(sections[0]).top : Infinity;
+    const top = Math.min(first, ...entries.map(e => box(e).top));
+    const under = sections.every(s => {
+      const grid = s.querySelector('.grid');
+      return !grid || [...s.querySelectorAll('.faults li')].every(li => box(li).top >= box(grid).bottom);
+    });
+    return 'layout: ' + [
+      box(header).bottom <= top ? 'summary on top' : 'summary NOT on top',
+      entries.every(e => box(e).bottom <= first) ? 'frame list before the pictures' : 'frame list NOT first',
+      sections.every((s, i) => i === 0 || box(s).top >= box(sections[i - 1]).bottom) ? 'pictures in file order'
+                                                                                   : 'pictures NOT in order',
+      under ? 'faults under their grid' : 'faults NOT under their grid',
+      document.scripts.length + ' script',
+    ].join(', ');
+  }
+
+  const out = [];
+  const counts = [...document.querySelectorAll('[data-count]')].map(e => e.dataset.count + '=' + e.textContent);
+  out.push('counts ' + counts.join(' '));
+  for (const e of document.querySelectorAll('.ended')) out.push('ended ' + e.textContent);
+  for (const e of document.querySelectorAll('a.entry'))
+    out.push('entry ' + [...e.children].map(c => c.textContent).join('|'));
+  for (const s of document.querySelectorAll('section')) {
+    out.push('picture ' + s.querySelector('h2').textContent);
+    const grid = s.querySelector('.grid');
+    if (grid) out.push(...gridRows(grid));
+    for (const li of s.querySelectorAll('.faults li'))
+      out.push(li.className + ' line ' + li.dataset.line +
+               (li.dataset.bit === undefined ? '' : ' bit ' + li.dataset.bit));
+  }
+  out.push(layout());
+  const pre = document.createElement('pre');
+  pre.id = 'picture';
+  pre.textContent = out.join('\n') + '\n';
+  document.body.appendChild(pre);
+})();
+</script>
+)js";
+
+const char kLayout[] =
+    "layout: summary on top, frame list before the pictures, pictures in file order, faults under their grid, "
+    "1 script\n";
+
+std::string find_chromium() {
+  const char* chosen = std::getenv("CHROMIUM");
+  if (chosen != nullptr && *chosen != 0) return access(chosen, X_OK) == 0 ? chosen : "";
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; std::getline(path, dir, ':');)
+    for (const char* name : {"chromium", "chromium-browser"})
+      if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  return "";
+}
+
+// Text of the serialised DOM back to bytes.
+std::string unescape(const std::string& s) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", "\xC2\xA0"}, {"&amp;", "&"}};
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    bool done = false;
+    for (const auto& [entity, text] : kEntities)
+      if (s.compare(i, std::string(entity).size(), entity) == 0) {
+        out += text;
+        i += std::string(entity).size();
+        done = true;
+        break;
+      }
+    if (!done) out += s[i++];
+  }
+  return out;
+}
+
+// Loads a copy of the page with the reader and returns what the reader
+// wrote, or a description of what went wrong.
+std::string rendered_picture(const std::string& chromium, const std::string& page) {
+  const std::string dir = make_scratch_dir();
+  write_file(dir + "/read.html", read_file(page) + kReader);
+  std::vector<std::string> args = {"--kill-after=10", "90", chromium, "--headless", "--disable-gpu",
+                                   "--no-first-run", "--disable-background-networking"};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("--user-data-dir=" + dir + "/profile");
+  args.push_back("--dump-dom");
+  args.push_back("file://" + dir + "/read.html");
+  const test_support::RunResult r = test_support::run_program("timeout", dir, args);
+  const std::string open = "<pre id=\"picture\">";
+  const size_t from = r.out.find(open);
+  const size_t to = r.out.find("</pre>", from);
+  if (r.status != 0 || from == std::string::npos || to == std::string::npos)
+    return "chromium ended with status " + std::to_string(r.status) + " and no picture\n" + r.err;
+  return unescape(r.out.substr(from + open.size(), to - from - open.size()));
+}
+
+std::vector<std::string> html_cases() {
+  std::vector<std::string> cases;
+  for (const std::string& dir : test_support::fixture_cases("frame_html"))
+    if (file_exists(dir + "/picture.txt")) cases.push_back(dir);
+  return cases;
+}
+
+class FrameHtmlInChromium : public testing::TestWithParam<std::string> {};
+
+TEST_P(FrameHtmlInChromium, DrawsWhatThePageSays) {
+  const std::string chromium = find_chromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH or in CHROMIUM";
+  const std::string dir = make_scratch_dir();
+  test_support::copy_dir(GetParam() + "/input", dir);
+  const test_support::RunResult r = test_support::run_program(FRAME_BIN, dir, {"--html", "page.html"});
+  const int status = file_exists(GetParam() + "/status") ? std::stoi(read_file(GetParam() + "/status")) : 0;
+  ASSERT_EQ(r.status, status) << r.err;
+  EXPECT_EQ(rendered_picture(chromium, dir + "/page.html"), read_file(GetParam() + "/picture.txt") + kLayout);
+}
+
+INSTANTIATE_TEST_SUITE_P(frame_html, FrameHtmlInChromium, testing::ValuesIn(html_cases()),
+                         [](const auto& param) { return test_support::fixture_case_name(param.param); });
+
+}  // namespace

@@ -52,8 +52,11 @@ struct OccupancyMap {
   // Per bit: 0 free, n > 0 first bit of a variable n bits long, -1 taken by
   // a variable that starts lower.  Indices 0 to map_size.
   std::vector<int16_t> units;
-  std::vector<Text> rows;          // row text of the variable holding the bit
+  // Row text of the variable that starts at the bit; a later bit of a
+  // variable finds its row at the variable's first bit (holder_row).
+  std::vector<Text> rows;
   int16_t last_start = -1;         // highest bit index placed since clearing
+  int32_t used_end = 0;            // one past the highest bit taken since clearing
   int32_t pending_gap = 0;         // free bits not yet written, or free space
 };
 

@@ -10,6 +10,7 @@
 
 #include "frame/driver.h"
 #include "frame/headers.h"
+#include "frame/occupancy_map.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -519,7 +520,7 @@ void show_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   ++page.conflicts;
   page.clashes[static_cast<size_t>(taken_bit)] = 1;
   const Text holder =
-      state.current_equipment.conflict_message + state.occupancy.rows[static_cast<size_t>(taken_bit)];
+      state.current_equipment.conflict_message + holder_row(state.occupancy, taken_bit);
   const Text asking = "Variable =" + state.line_text;
   const int64_t first = state.variable.bit_index;
   const string what = at_first_bit ? "the variable is refused"

@@ -1,5 +1,7 @@
 #include "frame/occupancy_map.h"
 
+#include <algorithm>
+
 #include "frame/html_page.h"
 #include "textrec/text_output.h"
 
@@ -14,7 +16,7 @@ using textrec::Sep;
 void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   int map = state.map_file;
   textrec::print_item(map, state.current_equipment.conflict_message, Sep::semicolon);
-  textrec::print_item(map, state.occupancy.rows[static_cast<size_t>(taken_bit)], Sep::line_end);
+  textrec::print_item(map, holder_row(state.occupancy, taken_bit), Sep::line_end);
   textrec::print_item(map, "Variable =", Sep::semicolon);
   textrec::print_item(map, state.line_text, Sep::line_end);
   if (at_first_bit) textrec::print_line(map, "");
@@ -41,6 +43,7 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
   }
   map.units[first] = bit_length;
   map.rows[first] = row_text;
+  map.used_end = std::max(map.used_end, bit_index + 1);
   show_placed_variable(state, bit_index);
   textrec::set_section(45);
   for (int32_t i = 1; i < bit_length; ++i) {
@@ -50,8 +53,14 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
       return;
     }
     map.units[k] = -1;
-    map.rows[k] = row_text;
+    map.used_end = std::max(map.used_end, bit_index + i + 1);
   }
+}
+
+const Text& holder_row(const OccupancyMap& map, int32_t bit) {
+  size_t at = static_cast<size_t>(bit);
+  while (at > 0 && map.units[at] < 0) --at;
+  return map.rows[at];
 }
 
 void write_pending_gap(CheckerState& state) {
@@ -69,27 +78,34 @@ void write_frame_summary(CheckerState& state) {
   textrec::set_section(70);
   show_frame_picture(state);
   map.pending_gap = 0;
+  int32_t gap = 0;  // pending_gap, kept in a register over the long runs of bits
   for (int32_t i = 0; i <= map.last_start; ++i) {
     size_t at = static_cast<size_t>(i);
     if (map.units[at] == 0) {
-      ++map.pending_gap;
+      ++gap;
     } else if (map.units[at] > 0) {
+      map.pending_gap = gap;
       write_pending_gap(state);
+      gap = map.pending_gap;
       textrec::print_line(state.map_file, map.rows[at]);
       map.rows[at].clear();
     }
   }
+  map.pending_gap = gap;
   if (map.last_start != -1) {
     write_pending_gap(state);
     const FrameSettings& frame = state.current_frame;
     map.pending_gap = textrec::round_to_int32((frame.length - 1) * frame.unit_size - map.last_start);
     write_pending_gap(state);
   }
+  // Only the bits taken since the last clearing can be other than free.
   textrec::set_section(71);
-  for (int32_t i = 0; i <= state.map_size; ++i) {
-    map.units[static_cast<size_t>(i)] = 0;
-    map.rows[static_cast<size_t>(i)].clear();
+  for (int32_t i = 0; i < map.used_end; ++i) {
+    size_t at = static_cast<size_t>(i);
+    if (map.units[at] > 0) map.rows[at].clear();  // rows are kept at first bits only
+    map.units[at] = 0;
   }
+  map.used_end = 0;
   textrec::set_section(72);
   map.last_start = -1;
 }

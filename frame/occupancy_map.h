@@ -17,6 +17,11 @@ namespace frame {
 // Expects 0 <= bit_index and bit_index + bit_length <= map_size.
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, const Text& row_text);
 
+// Row text of the variable that holds a taken bit.  The bits a variable
+// took run unbroken from its first bit, and no other variable starts among
+// them, so its row is at the nearest first bit at or below the bit.
+const Text& holder_row(const OccupancyMap& map, int32_t bit);
+
 // Writes the gap line for pending_gap and sets it to 0, when it is above 0
 // and the frame has a unit size; otherwise writes nothing.  The gap is
 // shown in frame elements when it is a whole number of them, else in bits.

@@ -34,12 +34,14 @@ constexpr TypeEntry kTypes[] = {
 };
 
 // Position of the first comma after position p, 0 when none.
-int next_comma(const Text& text, int p) { return textrec::find_text(p + 1, text, ","); }
+// (The same as find_text(p + 1, text, ","), as one step of a separator chain.)
+int next_comma(std::string_view text, int p) { return textrec::nth_separator(text, ',', p, 1); }
 
 // The text strictly between positions a and b.
-Text between(const Text& text, int a, int b) { return textrec::slice(text, a + 1, b - a - 1); }
+// (A view: the callers use it before the text changes.)
+std::string_view between(std::string_view text, int a, int b) { return textrec::slice_view(text, a + 1, b - a - 1); }
 
-int16_t field_int16(const Text& text) { return textrec::round_to_int16(textrec::leading_number(text)); }
+int16_t field_int16(std::string_view text) { return textrec::round_to_int16(textrec::leading_number(text)); }
 
 // Number text of a value that may lie outside 32 bits: the sign position,
 // then the digits.
@@ -77,7 +79,7 @@ int find_frame_part(CheckerState& state) {
   int e = k + textrec::text_length(key) - 1;
   int c1 = next_comma(state.line_upper, e);
   if (c1 == 0) return 0;
-  state.variable.type_designator = between(state.line_upper, e, c1);
+  state.variable.type_designator = Text(between(state.line_upper, e, c1));
   return c1;
 }
 
@@ -216,11 +218,11 @@ void build_row_text(CheckerState& state) {
   textrec::set_section(35);
   int q = textrec::find_text(1, line, "\"");
   int p = q != 0 ? textrec::nth_separator(line, ',', q, 2) : textrec::nth_separator(line, ',', 0, 9);
-  Text leading = textrec::slice(line, 1, p - 1);
+  const std::string_view leading = textrec::slice_view(line, 1, p - 1);
   int a = next_comma(leading, 0);
-  Text column1 = between(leading, 0, a);
+  const std::string_view column1 = between(leading, 0, a);
   int b = next_comma(leading, a);
-  Text column2 = between(leading, a, b);
+  const std::string_view column2 = between(leading, a, b);
   int prev = b;
   int first_empty = 0;
   for (int step = 0; step < 6; ++step) {
@@ -229,8 +231,8 @@ void build_row_text(CheckerState& state) {
     prev = next;
   }
   if (first_empty == 0) first_empty = prev;
-  Text name_fields = between(leading, b, first_empty);
-  Text trailing_fields = textrec::slice(leading, prev + 2);
+  const std::string_view name_fields = between(leading, b, first_empty);
+  const std::string_view trailing_fields = textrec::slice_view(leading, prev + 2);
   Text name, trailing;
   {
     textrec::SectionScope in_replace(3);

@@ -63,18 +63,20 @@ size_t skip_ignorable(std::string_view s, size_t i) {
 double parse_decimal(std::string_view s, size_t i) {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) { negative = s[i] == '-'; ++i; }
-  std::string digits;      // at most 18 significant digits
-  long scale = 0;          // power of ten to apply to `digits`
+  uint64_t digits = 0;      // the first 18 significant digits
+  int significant = 0;
+  long scale = 0;           // power of ten to apply to `digits`
   bool seen_point = false;
   for (;;) {
     i = skip_ignorable(s, i);
     if (i >= s.size()) break;
     const char c = s[i];
     if (is_digit(c)) {
-      if (digits.empty() && c == '0') {
+      if (significant == 0 && c == '0') {
         if (seen_point) --scale;
-      } else if (digits.size() < 18) {
-        digits += c;
+      } else if (significant < 18) {
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        ++significant;
         if (seen_point) --scale;
       } else if (!seen_point) {
         ++scale;
@@ -102,13 +104,11 @@ double parse_decimal(std::string_view s, size_t i) {
     scale += exp_negative ? -exponent : exponent;
   }
   double value = 0;
-  if (!digits.empty()) {
-    if (scale == 0 && digits.size() <= 15) {
-      int64_t whole = 0;
-      for (char d : digits) whole = whole * 10 + (d - '0');
-      value = static_cast<double>(whole);
+  if (significant > 0) {
+    if (scale == 0 && significant <= 15) {
+      value = static_cast<double>(digits);  // exact
     } else {
-      const std::string text = digits + "e" + std::to_string(scale);
+      const std::string text = std::to_string(digits) + "e" + std::to_string(scale);
       value = std::strtod(text.c_str(), nullptr);
       if (std::isinf(value)) raise_fault(6);
     }

@@ -113,15 +113,16 @@ Text replace_all(std::string_view source, char search, std::string_view replacem
   for (char c : source) hits += c == search;
   const size_t size = source.size() + hits * replacement.size() - hits;
   if (size > static_cast<size_t>(kMaxTextLength)) raise_fault(5);
-  Text out;
-  out.reserve(size);
-  size_t from = 0;
-  for (size_t at = source.find(search); at != std::string_view::npos; at = source.find(search, from)) {
-    out.append(source.substr(from, at - from));
-    out.append(replacement);
-    from = at + 1;
+  Text out(size, '\0');
+  char* to = out.data();
+  for (char c : source) {
+    if (c == search) {
+      std::memcpy(to, replacement.data(), replacement.size());
+      to += replacement.size();
+    } else {
+      *to++ = c;
+    }
   }
-  out.append(source.substr(from));
   return out;
 }
 

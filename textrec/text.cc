@@ -61,11 +61,15 @@ Text left_part(std::string_view s, int count) { return Text(left_part_view(s, co
 
 Text upper_case(std::string_view s) {
   Text out(s);
-  for (char& c : out) {
+  upper_case_in_place(out);
+  return out;
+}
+
+void upper_case_in_place(Text& s) {
+  for (char& c : s) {
     const unsigned char u = static_cast<unsigned char>(c);
     c = static_cast<char>(u - (static_cast<unsigned>(u - 'a') < 26u ? 32 : 0));
   }
-  return out;
 }
 
 Text join(std::initializer_list<std::string_view> parts) {

@@ -73,6 +73,7 @@ std::string_view slice_view(std::string_view s, int start);
 std::string_view left_part_view(std::string_view s, int count);
 // Only 'a' to 'z' change.
 Text upper_case(std::string_view s);
+void upper_case_in_place(Text& s);
 // Joins texts; a result longer than 32767 bytes is error 5.
 Text join(std::initializer_list<std::string_view> parts);
 

@@ -79,11 +79,12 @@ void write_frame_summary(CheckerState& state) {
   show_frame_picture(state);
   map.pending_gap = 0;
   int32_t gap = 0;  // pending_gap, kept in a register over the long runs of bits
+  const int16_t* units = map.units.data();
   for (int32_t i = 0; i <= map.last_start; ++i) {
     size_t at = static_cast<size_t>(i);
-    if (map.units[at] == 0) {
+    if (units[at] == 0) {
       ++gap;
-    } else if (map.units[at] > 0) {
+    } else if (units[at] > 0) {
       map.pending_gap = gap;
       write_pending_gap(state);
       gap = map.pending_gap;
@@ -100,10 +101,12 @@ void write_frame_summary(CheckerState& state) {
   }
   // Only the bits taken since the last clearing can be other than free.
   textrec::set_section(71);
-  for (int32_t i = 0; i < map.used_end; ++i) {
-    size_t at = static_cast<size_t>(i);
-    if (map.units[at] > 0) map.rows[at].clear();  // rows are kept at first bits only
-    map.units[at] = 0;
+  int16_t* taken = map.units.data();
+  Text* rows = map.rows.data();
+  const size_t end = static_cast<size_t>(map.used_end);
+  for (size_t at = 0; at < end; ++at) {
+    if (taken[at] > 0) rows[at].clear();  // rows are kept at first bits only
+    taken[at] = 0;
   }
   map.used_end = 0;
   textrec::set_section(72);

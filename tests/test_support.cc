@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,40 @@ RunResult run_program(const std::string& binary, const std::string& dir,
   result.out = read_file(out_path);
   result.err = read_file(err_path);
   unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  rmdir(scratch.c_str());
+  return result;
+}
+
+RunResult run_program_console_closed(const std::string& binary, const std::string& dir) {
+  const std::vector<std::string> command = command_for(binary);
+  std::string scratch = make_scratch_dir();
+  std::string err_path = scratch + "/err";
+  int console[2];
+  if (pipe(console) != 0) throw std::runtime_error("pipe failed");
+  close(console[0]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The default action of SIGPIPE, whatever the test runner set.
+    signal(SIGPIPE, SIG_DFL);
+    int in = open("/dev/null", O_RDONLY);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(console[1], 1);
+    dup2(err, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& c : command) argv.push_back(const_cast<char*>(c.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(console[1]);
+  RunResult result;
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.err = read_file(err_path);
   unlink(err_path.c_str());
   rmdir(scratch.c_str());
   return result;

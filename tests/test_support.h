@@ -38,6 +38,11 @@ struct RunResult {
 RunResult run_program(const std::string& binary, const std::string& dir,
                       const std::vector<std::string>& args = {});
 
+// The same with standard output a pipe whose reading end is already
+// closed, as when the program's output goes to a reader that has ended;
+// `out` stays empty.
+RunResult run_program_console_closed(const std::string& binary, const std::string& dir);
+
 // The first 42 columns of the error report's console line: "erreur", the
 // error number and the error line number, each padded to the next zone.
 std::string console_prefix(int error_number, int error_line);

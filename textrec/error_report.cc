@@ -96,7 +96,7 @@ Text describe_fault(const char* program, const Fault& fault, const char* (*expla
 
 void install_error_report() {
   g_stack_base = stack_position();
-  platform::binary_console();
+  platform::prepare_console();
   g_report_running = false;
 }
 

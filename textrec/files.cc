@@ -35,6 +35,10 @@ struct FileEntry {
   int64_t line_no = 0;        // line of the last byte read
   bool line_pending = true;   // the next byte read starts a new line
   uint8_t column = 0;
+  // Input: where the next CR, LF, NUL and 1Ah stand in the buffer (len when
+  // there is none), as far as known; an entry below pos is out of date.
+  std::array<size_t, 4> next_special{};
+  bool specials_known = false;
 };
 
 std::array<FileEntry, 256> g_files;
@@ -128,6 +132,7 @@ bool fill(FileEntry& f) {
   if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
   f.pos = 0;
   f.len = static_cast<size_t>(n);
+  f.specials_known = false;
   if (n == 0) f.at_end = true;
   return n > 0;
 }
@@ -162,14 +167,25 @@ void end_line_after_cr(FileEntry& f) {
   f.line_pending = true;
 }
 
-// End of the run of bytes from `from` that a line takes as they are: the
-// first carriage return, line feed, NUL or end-of-file byte, or `to`.
-size_t plain_run_end(const char* buf, size_t from, size_t to) {
-  for (const char special : {'\r', '\n', '\0', kEofByte}) {
-    const void* hit = std::memchr(buf + from, special, to - from);
-    if (hit) to = static_cast<size_t>(static_cast<const char*>(hit) - buf);
+// End of the run of bytes from pos that a line takes as they are: the
+// first carriage return, line feed, NUL or end-of-file byte, or len.  Each
+// kind is searched again only once the read has passed where it was last
+// found, so a buffer is scanned at most once per kind, however densely the
+// kinds alternate (a tail of NUL bytes, lines of line feeds).
+size_t plain_run_end(FileEntry& f) {
+  static constexpr char kSpecials[] = {'\r', '\n', '\0', kEofByte};
+  const char* buf = f.buffer.get();
+  size_t end = f.len;
+  for (size_t k = 0; k < 4; ++k) {
+    size_t& at = f.next_special[k];
+    if (!f.specials_known || at < f.pos) {
+      const void* hit = std::memchr(buf + f.pos, kSpecials[k], f.len - f.pos);
+      at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - buf) : f.len;
+    }
+    if (at < end) end = at;
   }
-  return to;
+  f.specials_known = true;
+  return end;
 }
 
 // After an item: skip blanks, then take a comma or a line end.
@@ -343,7 +359,7 @@ void read_line(int number, Text& line) {
   for (;;) {
     if (!fill(f)) break;
     const char* buf = f.buffer.get();
-    const size_t j = plain_run_end(buf, f.pos, f.len);
+    const size_t j = plain_run_end(f);
     if (j > f.pos) {
       if (line.size() + (j - f.pos) > static_cast<size_t>(kMaxTextLength)) fail(14, f);
       if (f.line_pending) { ++f.line_no; f.line_pending = false; }

@@ -33,7 +33,9 @@ int64_t stack_bytes_below(const char* position, const char* base);
 std::string current_directory();
 int change_directory(const char* name);
 bool is_absolute_path(const std::string& path);
-// Puts standard output in binary mode.
-void binary_console();
+// Prepares the console for the report: binary mode on Windows; on POSIX a
+// console whose reader has gone (PROGRAM | head) must make the report's
+// write fail, not kill the run before it has closed its files.
+void prepare_console();
 
 }  // namespace textrec::platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "textrec/platform.h"
 
@@ -116,7 +117,7 @@ int change_directory(const char* name) { return chdir(name); }
 
 bool is_absolute_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-void binary_console() {}
+void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace textrec::platform
 

@@ -101,7 +101,7 @@ bool is_absolute_path(const std::string& path) {
   return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
 }
 
-void binary_console() { _setmode(_fileno(stdout), _O_BINARY); }
+void prepare_console() { _setmode(_fileno(stdout), _O_BINARY); }
 
 }  // namespace textrec::platform
 

@@ -1,0 +1,228 @@
+// twingen under injected faults: an output on a full disk, an input that is
+// missing or a directory.  Every case runs a project that writes all of the
+// generator's outputs and compares what the faulty run leaves with a clean
+// run of the same project: the stages before the fault complete, the
+// failing stage's outputs cut short but never wrong, and every output of
+// the later stages (and an old varexp.OOO) exactly as an earlier run left
+// it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::write_file;
+
+// The outputs of each stage: variables, parameters, script, communication.
+const std::vector<std::vector<std::string>> kStageOutputs = {
+    {"varexp.int", "varexp.eqt", "varexp.opc", "simul.err"},
+    {"param.sim", "prog.sim"},
+    {"script.sim"},
+    {"com_slav.dat"},
+};
+const char* const kInputs[] = {"varexp.dat", "RemoteIP.txt", "param.dat", "script.dat", "comm.dat"};
+
+std::string fixture_input(const std::string& fixture_case, const std::string& name) {
+  return read_file(std::string(FIXTURE_DIR) + "/twingen/" + fixture_case + "/input/" + name);
+}
+
+// A project that rejects a record (simul.err), serves a variable over OPC
+// (varexp.opc keeps its name), has OPC definitions (RemoteIP.txt), a PROG
+// record (prog.sim), a library, a modules section and networks.  With
+// `large`, every input starts with enough comment lines that each stage's
+// main outputs run past the write buffer while the stage is still reading.
+std::map<std::string, std::string> project(bool large) {
+  std::map<std::string, std::string> files = {
+      {"varexp.dat", fixture_input("variables_rejected_records", "varexp.dat") +
+                         fixture_input("run_opc_variable_keeps_varexp_opc", "varexp.dat") +
+                         fixture_input("opc_definitions_with_address", "varexp.dat")},
+      {"RemoteIP.txt", fixture_input("opc_definitions_with_address", "RemoteIP.txt")},
+      {"param.dat", fixture_input("param_library_prog_and_script_modules", "param.dat")},
+      {"script.dat", fixture_input("param_library_prog_and_script_modules", "script.dat")},
+      {"comm.dat", fixture_input("comm_networks", "comm.dat")},
+  };
+  if (large) {
+    std::string comments;
+    for (int i = 0; i < 20000; ++i) comments += "comment line " + std::to_string(i) + "\r\n";
+    for (auto& [name, bytes] : files)
+      if (name != "RemoteIP.txt") bytes = comments + bytes;
+  }
+  return files;
+}
+
+std::string old_output(const std::string& name) { return "left by an earlier run: " + name + "\r\n"; }
+
+std::string write_project(const std::map<std::string, std::string>& files) {
+  const std::string dir = test_support::make_scratch_dir();
+  for (const auto& [name, bytes] : files) write_file(dir + "/" + name, bytes);
+  write_file(dir + "/varexp.OOO", old_output("varexp.OOO"));
+  return dir;
+}
+
+// The outputs of a clean run of the project.
+std::map<std::string, std::string> clean_outputs(bool large) {
+  const std::string dir = write_project(project(large));
+  const test_support::RunResult r = test_support::run_program(TWINGEN_BIN, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  std::map<std::string, std::string> outputs;
+  for (const auto& stage : kStageOutputs)
+    for (const std::string& name : stage) {
+      EXPECT_TRUE(file_exists(dir + "/" + name)) << "the project must write " << name;
+      if (file_exists(dir + "/" + name)) outputs[name] = read_file(dir + "/" + name);
+    }
+  std::filesystem::remove_all(dir);
+  return outputs;
+}
+
+// Places an old file for every output of the stages from `kept_from` on.
+void place_old_outputs(const std::string& dir, size_t kept_from) {
+  for (size_t s = kept_from; s < kStageOutputs.size(); ++s)
+    for (const std::string& name : kStageOutputs[s]) write_file(dir + "/" + name, old_output(name));
+}
+
+// What a run that failed in stage `failing` must leave: earlier stages as
+// in the clean run; the failing stage's outputs a beginning of the clean
+// ones, or all of them with `failing_complete`; the stages from `kept_from`
+// on as the earlier run left them.
+void expect_outputs(const std::string& dir, const std::map<std::string, std::string>& clean, size_t failing,
+                    bool failing_complete, size_t kept_from, const std::string& skip = "") {
+  for (size_t s = 0; s < kStageOutputs.size(); ++s) {
+    for (const std::string& name : kStageOutputs[s]) {
+      if (name == skip) continue;
+      SCOPED_TRACE(name);
+      const std::string path = dir + "/" + name;
+      if (s >= kept_from) {
+        ASSERT_TRUE(file_exists(path));
+        EXPECT_EQ(read_file(path), old_output(name));
+      } else if (s < failing || failing_complete) {
+        ASSERT_TRUE(file_exists(path));
+        EXPECT_EQ(read_file(path), clean.at(name));
+      } else if (file_exists(path)) {
+        const std::string bytes = read_file(path);
+        EXPECT_EQ(bytes, clean.at(name).substr(0, bytes.size())) << "not a beginning of the clean output";
+      }
+    }
+  }
+  EXPECT_EQ(read_file(dir + "/varexp.OOO"), old_output("varexp.OOO"));
+}
+
+struct FullDisk {
+  const char* output;
+  size_t stage;
+  bool large;
+  int error_line;
+  bool at_stage_end;   // the fault comes as the stage closes its files
+};
+
+// Small outputs reach the disk when their stage closes them (simul.err and
+// prog.sim after each entry); large ones while the stage is writing.  A
+// fault at the stage's end leaves its other outputs complete.
+const FullDisk kFullDisks[] = {
+    {"varexp.int", 0, false, 14, true},    {"varexp.eqt", 0, false, 14, true},
+    {"varexp.opc", 0, false, 14, true},    {"simul.err", 0, false, 400, false},
+    {"param.sim", 1, false, 200, true},    {"prog.sim", 1, false, 5000, false},
+    {"script.sim", 2, false, 1600, true},  {"com_slav.dat", 3, false, 1400, true},
+    {"varexp.int", 0, true, 29, false},    {"varexp.opc", 0, true, 29, false},
+    {"param.sim", 1, true, 200, false},    {"script.sim", 2, true, 1500, false},
+    {"com_slav.dat", 3, true, 2900, false},
+};
+
+TEST(TwingenFaultInjection, OutputOnAFullDisk) {
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::map<std::string, std::string> clean[2] = {clean_outputs(false), clean_outputs(true)};
+  for (const FullDisk& c : kFullDisks) {
+    SCOPED_TRACE(std::string(c.output) + (c.large ? " (large)" : ""));
+    const std::string dir = write_project(project(c.large));
+    place_old_outputs(dir, c.stage + 1);
+    ASSERT_EQ(symlink("/dev/full", (dir + "/" + c.output).c_str()), 0);
+    const test_support::RunResult r = test_support::run_program(TWINGEN_BIN, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test_support::is_report_console(r.out, test_support::console_prefix(61, c.error_line), "\a\a"))
+        << r.out;
+    EXPECT_EQ(r.err.substr(0, 9 + std::string(c.output).size()), "twingen: " + std::string(c.output));
+    expect_outputs(dir, clean[c.large], c.stage, c.at_stage_end, c.stage + 1, c.output);
+    if (c.large && c.stage == 0) {
+      // What the other variable files took before the fault reached the disk.
+      for (const char* name : {"varexp.int", "varexp.eqt", "varexp.opc"}) {
+        if (name != std::string(c.output)) {
+          EXPECT_GT(read_file(dir + "/" + name).size(), 100000u) << name;
+        }
+      }
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
+struct BadInput {
+  const char* input;
+  size_t stage;       // the stage that stops
+  size_t kept_from;   // first stage whose old outputs are kept
+  int error_line;
+};
+
+// An input is opened before its stage creates its outputs, except
+// RemoteIP.txt, which the variables stage opens at its first OPC definition.
+const BadInput kBadInputs[] = {
+    {"varexp.dat", 0, 0, 6},   {"RemoteIP.txt", 0, 1, 22}, {"param.dat", 1, 1, 14},
+    {"script.dat", 2, 2, 200}, {"comm.dat", 3, 3, 1600},
+};
+
+TEST(TwingenFaultInjection, InputMissingOrADirectory) {
+  const std::map<std::string, std::string> inputs = project(false);
+  const std::map<std::string, std::string> clean = clean_outputs(false);
+  for (const BadInput& c : kBadInputs) {
+    for (const bool as_directory : {false, true}) {
+      SCOPED_TRACE(std::string(c.input) + (as_directory ? " is a directory" : " is missing"));
+      const std::string dir = write_project(inputs);
+      place_old_outputs(dir, c.kept_from);
+      const std::string path = dir + "/" + c.input;
+      ASSERT_EQ(unlink(path.c_str()), 0);
+      if (as_directory) {
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+      }
+      const test_support::RunResult r = test_support::run_program(TWINGEN_BIN, dir);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(test_support::is_report_console(
+          r.out, test_support::console_prefix(as_directory ? 75 : 53, c.error_line), "\a\a"))
+          << r.out;
+      expect_outputs(dir, clean, c.stage, false, c.kept_from);
+      for (const char* input : kInputs) {
+        if (input != std::string(c.input)) {
+          EXPECT_EQ(read_file(dir + "/" + input), inputs.at(input));
+        }
+      }
+      std::filesystem::remove_all(dir);
+    }
+  }
+}
+
+// A console that cannot take the error report (its reader has ended) must
+// not cost the outputs what was written before the fault.
+TEST(TwingenFaultInjection, ConsoleThatCannotBeWritten) {
+  std::map<std::string, std::string> inputs = project(false);
+  inputs.erase("RemoteIP.txt");   // the variables stage stops halfway
+  const std::string shown = write_project(inputs), closed = write_project(inputs);
+  EXPECT_EQ(test_support::run_program(TWINGEN_BIN, shown).status, 1);
+  const test_support::RunResult r = test_support::run_program_console_closed(TWINGEN_BIN, closed);
+  EXPECT_EQ(r.status, 1) << "128 + signal number when killed";
+  for (const char* name : {"varexp.int", "varexp.eqt", "varexp.opc", "simul.err"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(file_exists(closed + "/" + name));
+    EXPECT_EQ(read_file(closed + "/" + name), read_file(shown + "/" + name));
+  }
+  EXPECT_GT(read_file(closed + "/varexp.int").size(), 0u);
+  std::filesystem::remove_all(shown);
+  std::filesystem::remove_all(closed);
+}
+
+}  // namespace

@@ -99,9 +99,10 @@ std::string file_bytes(const uint8_t* data, size_t size) {
   return bytes;
 }
 
-void check_text(const Text& text, const char* what) {
+// Lines and quoted items drop NUL bytes; an unquoted text item keeps them.
+void check_text(const Text& text, const char* what, bool nul_kept = false) {
   if (text.size() > static_cast<size_t>(textrec::kMaxTextLength)) broken(std::string(what) + " longer than a text");
-  if (text.find('\0') != Text::npos) broken(std::string(what) + " holds a NUL byte");
+  if (!nul_kept && text.find('\0') != Text::npos) broken(std::string(what) + " holds a NUL byte");
 }
 
 // Every line the model reads, the reader reads the same, and both end alike.
@@ -167,7 +168,7 @@ void read_mixed(const std::string& bytes, const uint8_t* choice, size_t choices)
         case 3: textrec::read_line(kFile, line); break;
         default: textrec::read_items(kFile, text, whole, real); break;
       }
-      check_text(text, "a text item");
+      check_text(text, "a text item", true);
       check_text(line, "a line");
       if (!std::isfinite(real)) broken("a real item that is not finite");
     }

@@ -114,6 +114,10 @@ TEST_F(FileTest, TextItems) {
       {" \tx y  ,z", "x y", "z"},
       {"ab\ncd\r\nz", "abcd", "z"},
       {"ab\n\rcd,z", "abcd", "z"},
+      // NUL is dropped inside quotes only; elsewhere it is a byte like others.
+      {std::string("\"a\0b\",z", 7), "ab", "z"},
+      {std::string("a\0b,z", 6), std::string("a\0b", 3), "z"},
+      {std::string("\0\"q\",z", 7), std::string("\0\"q\"", 4), "z"},
   };
   for (const Case& c : cases) {
     open_bytes(c.bytes);

@@ -203,7 +203,7 @@ void finish_item(FileEntry& f) {
 // Skips blanks before an item; error 62 when the file ends first.
 int start_item(FileEntry& f) {
   int c = peek_byte(f);
-  while (c == ' ' || c == 0) { take_byte(f); c = peek_byte(f); }
+  while (c == ' ') { take_byte(f); c = peek_byte(f); }
   if (c == kEnd) fail(62, f);
   return c;
 }
@@ -228,7 +228,7 @@ Text read_unquoted(FileEntry& f) {
     if (c == '\r' && !after_lf) break;
     take_byte(f);
     after_lf = c == '\n';
-    if (c == '\n' || c == '\r' || c == 0) continue;
+    if (c == '\n' || c == '\r') continue;
     add_to_text(f, value, static_cast<char>(c));
   }
   if (c == ',') take_byte(f);
@@ -244,7 +244,7 @@ double read_number_item(FileEntry& f) {
   int c;
   while ((c = peek_byte(f)) != kEnd && c != ' ' && c != ',' && c != '\r') {
     take_byte(f);
-    if (c != 0) add_to_text(f, item, static_cast<char>(c));
+    add_to_text(f, item, static_cast<char>(c));
   }
   if (c == ',') take_byte(f);
   else finish_item(f);

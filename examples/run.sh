@@ -31,7 +31,8 @@ done
 echo
 echo "== frame in $scratch/check"
 status=0
-(cd "$scratch/check" && "$build/frame/frame") || status=$?
+(cd "$scratch/check" && "$build/frame/frame" --html QX_Map.html) || status=$?
 echo "exit status $status"
 echo "-- QX_Map.csv"
 tr -d '\r' < "$scratch/check/QX_Map.csv"
+echo "-- the picture of every frame: $scratch/check/QX_Map.html"

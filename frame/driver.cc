@@ -27,8 +27,7 @@ void open_check_file(CheckerState& state) {
 // Reads one line and runs the one handler that the line names.
 void dispatch_next_line(CheckerState& state) {
   textrec::read_line(state.check_file, state.line_text);
-  state.line_upper = state.line_text;  // reuses the storage of the last line
-  textrec::upper_case_in_place(state.line_upper);
+  textrec::upper_case_into(state.line_text, state.line_upper);  // reuses the storage of the last line
   if (state.line_text == kNetworkWord) {
     read_network_header(state);
   } else if (state.line_text == kEquipmentWord) {

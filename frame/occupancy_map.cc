@@ -1,6 +1,10 @@
 #include "frame/occupancy_map.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "frame/html_page.h"
 #include "textrec/text_output.h"
@@ -23,14 +27,67 @@ void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   show_conflict(state, taken_bit, at_first_bit);
 }
 
-Text gap_message(const CheckerState& state) {
+constexpr uint64_t kFourTaken = ~0ull;  // four units of -1
+
+// Units at..at+3 as one word.
+uint64_t four_units(const int16_t* units, size_t at) {
+  uint64_t group;
+  std::memcpy(&group, units + at, sizeof group);
+  return group;
+}
+
+// From bit `at`, skips whole groups of bits below `end` that are all free
+// (adding them to gap) or all taken by a lower first bit, sixteen and then
+// four at a time, and returns the bit where the bit-by-bit loop goes on.
+size_t skip_plain_bits(const int16_t* units, size_t at, size_t end, int32_t& gap) {
+  while (at + 16 <= end) {
+    const uint64_t a = four_units(units, at), b = four_units(units, at + 4);
+    const uint64_t c = four_units(units, at + 8), d = four_units(units, at + 12);
+    if ((a | b | c | d) == 0) gap += 16;
+    else if ((a & b & c & d) != kFourTaken) break;
+    at += 16;
+  }
+  while (at + 4 <= end) {
+    const uint64_t group = four_units(units, at);
+    if (group == 0) gap += 4;
+    else if (group != kFourTaken) break;
+    at += 4;
+  }
+  return at;
+}
+
+// Marks units[1] to units[count - 1] taken (-1) up to the first one that is
+// not free; returns where it stopped (count when all were free).
+int32_t take_later_bits(int16_t* units, int32_t count) {
+  int32_t at = 1;
+  for (; at + 4 <= count; at += 4) {
+    if (four_units(units, static_cast<size_t>(at)) != 0) break;
+    std::memcpy(units + at, &kFourTaken, sizeof kFourTaken);
+  }
+  while (at < count && units[at] == 0) units[at++] = -1;
+  return at;
+}
+
+std::string_view gap_message(const CheckerState& state) {
   textrec::SectionScope gap_section(360);
   return state.english ? "; Gap =" : "; Libre =";
 }
 
+// The gap line: the message, then the number text of the gap (its sign
+// position, blank or "-", then the digits).
+void write_gap_line(const CheckerState& state, int32_t shown) {
+  char line[40];
+  const std::string_view message = gap_message(state);
+  std::memcpy(line, message.data(), message.size());
+  char* end = line + message.size();
+  if (shown >= 0) *end++ = ' ';
+  end = std::to_chars(end, line + sizeof line, shown).ptr;
+  textrec::print_line(state.map_file, std::string_view(line, static_cast<size_t>(end - line)));
+}
+
 }  // namespace
 
-void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, const Text& row_text) {
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text) {
   OccupancyMap& map = state.occupancy;
   textrec::set_section(35);
   if (map.last_start < bit_index) map.last_start = static_cast<int16_t>(bit_index);
@@ -42,19 +99,16 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
     return;
   }
   map.units[first] = bit_length;
-  map.rows[first] = row_text;
+  map.rows[first].swap(row_text);  // the map's row is empty: no copy needed
+  row_text.clear();
   map.used_end = std::max(map.used_end, bit_index + 1);
   show_placed_variable(state, bit_index);
   textrec::set_section(45);
-  for (int32_t i = 1; i < bit_length; ++i) {
-    size_t k = first + static_cast<size_t>(i);
-    if (map.units[k] != 0) {
-      write_conflict(state, bit_index + i, false);
-      return;
-    }
-    map.units[k] = -1;
-    map.used_end = std::max(map.used_end, bit_index + i + 1);
-  }
+  // The later bits are taken up to the first one already held, where the
+  // conflict lines are written.
+  const int32_t taken = take_later_bits(map.units.data() + first, bit_length);
+  map.used_end = std::max(map.used_end, bit_index + taken);
+  if (taken < bit_length) write_conflict(state, bit_index + taken, false);
 }
 
 const Text& holder_row(const OccupancyMap& map, int32_t bit) {
@@ -69,7 +123,7 @@ void write_pending_gap(CheckerState& state) {
   textrec::SectionScope gap_section(360);
   if (map.pending_gap <= 0 || unit_size == 0) return;
   int32_t shown = map.pending_gap % unit_size != 0 ? map.pending_gap : map.pending_gap / unit_size;
-  textrec::print_line(state.map_file, textrec::join({gap_message(state), textrec::number_text(shown)}));
+  write_gap_line(state, shown);
   map.pending_gap = 0;
 }
 
@@ -80,8 +134,10 @@ void write_frame_summary(CheckerState& state) {
   map.pending_gap = 0;
   int32_t gap = 0;  // pending_gap, kept in a register over the long runs of bits
   const int16_t* units = map.units.data();
-  for (int32_t i = 0; i <= map.last_start; ++i) {
-    size_t at = static_cast<size_t>(i);
+  const size_t last = static_cast<size_t>(map.last_start + 1);  // bits 0 to last_start
+  for (size_t at = 0; at < last; ++at) {
+    at = skip_plain_bits(units, at, last, gap);
+    if (at == last) break;
     if (units[at] == 0) {
       ++gap;
     } else if (units[at] > 0) {
@@ -100,14 +156,10 @@ void write_frame_summary(CheckerState& state) {
     write_pending_gap(state);
   }
   // Only the bits taken since the last clearing can be other than free.
+  // Every first bit lies at or below last_start, so the loop above has
+  // already emptied every row.
   textrec::set_section(71);
-  int16_t* taken = map.units.data();
-  Text* rows = map.rows.data();
-  const size_t end = static_cast<size_t>(map.used_end);
-  for (size_t at = 0; at < end; ++at) {
-    if (taken[at] > 0) rows[at].clear();  // rows are kept at first bits only
-    taken[at] = 0;
-  }
+  std::fill(map.units.begin(), map.units.begin() + map.used_end, int16_t{0});
   map.used_end = 0;
   textrec::set_section(72);
   map.last_start = -1;

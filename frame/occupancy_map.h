@@ -14,8 +14,10 @@
 namespace frame {
 
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text.
-// Expects 0 <= bit_index and bit_index + bit_length <= map_size.
-void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, const Text& row_text);
+// Expects 0 <= bit_index and bit_index + bit_length <= map_size.  When the
+// first bit is free the map takes over the row text's storage (row_text is
+// left empty; it is rebuilt for every line anyway), else it stays as it is.
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text);
 
 // Row text of the variable that holds a taken bit.  The bits a variable
 // took run unbroken from its first bit, and no other variable starts among

@@ -1,6 +1,7 @@
 #include "frame/variable_line.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -41,7 +42,7 @@ int next_comma(std::string_view text, int p) { return textrec::nth_separator(tex
 // (A view: the callers use it before the text changes.)
 std::string_view between(std::string_view text, int a, int b) { return textrec::slice_view(text, a + 1, b - a - 1); }
 
-int16_t field_int16(std::string_view text) { return textrec::round_to_int16(textrec::leading_number(text)); }
+int16_t field_int16(std::string_view text) { return textrec::round_to_int16(textrec::leading_number_of_field(text)); }
 
 // Number text of a value that may lie outside 32 bits: the sign position,
 // then the digits.
@@ -79,7 +80,7 @@ int find_frame_part(CheckerState& state) {
   int e = k + textrec::text_length(key) - 1;
   int c1 = next_comma(state.line_upper, e);
   if (c1 == 0) return 0;
-  state.variable.type_designator = Text(between(state.line_upper, e, c1));
+  state.variable.type_designator.assign(between(state.line_upper, e, c1));
   return c1;
 }
 
@@ -89,7 +90,7 @@ bool cut_position(CheckerState& state, int c1) {
   VariableValues& v = state.variable;
   textrec::set_section(25);
   int c2 = next_comma(state.line_upper, c1);
-  v.offset = textrec::round_to_int32(textrec::leading_number(between(state.line_text, c1, c2)));
+  v.offset = textrec::round_to_int32(textrec::leading_number_of_field(between(state.line_text, c1, c2)));
   int c3 = next_comma(state.line_upper, c2);
   v.bit = field_int16(between(state.line_upper, c2, c3));
 
@@ -116,7 +117,7 @@ bool cut_position(CheckerState& state, int c1) {
 const TypeEntry* find_type(const Text& designator) {
   if (textrec::text_length(designator) != 1) return nullptr;
   for (const TypeEntry& entry : kTypes)
-    if (Text(entry.designators).find(designator[0]) != Text::npos) return &entry;
+    if (std::string_view(entry.designators).find(designator[0]) != std::string_view::npos) return &entry;
   return nullptr;
 }
 
@@ -129,8 +130,13 @@ void write_type_too_long(CheckerState& state) {
              FaultForm::three_lines);
 }
 
+// The address text, "." and the bit number.  (Short texts: no length check
+// is needed.)
 Text with_suffix(const CheckerState& state, int32_t address, int32_t suffix) {
-  return textrec::join({address_text(state, address), ".", textrec::trimmed_number_text(suffix)});
+  Text text = address_text(state, address);
+  text += '.';
+  text += textrec::trimmed_number_text(suffix);
+  return text;
 }
 
 // The address column of a bit variable.  Plain equipment with word-bit
@@ -208,13 +214,28 @@ bool form_address_column(CheckerState& state) {
   return true;
 }
 
+// Copies text to `to` and returns the end of the copy.  (An empty cut may
+// be a view without storage, which memcpy must not be given.)
+char* put(char* to, std::string_view text) {
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+// The same with every comma replaced by `replacement`.
+char* put_replacing_commas(char* to, std::string_view text, char replacement) {
+  for (char c : text) *to++ = c == ',' ? replacement : c;
+  return to;
+}
+
 // The row text, from the leading part of the line (before the
 // second comma after the first double quote, or before the ninth comma):
 // Type, Tag, the Variable name joined with "." up to the first empty
 // field, and the text after the eighth comma less its first character.
+// Built in one pass into the state's reused texts; a row over 32767 bytes
+// is error 5, as a join of its parts would raise.
 void build_row_text(CheckerState& state) {
   const Text& line = state.line_text;
-  const Text& sep = state.column_separator;
+  const std::string_view sep = state.column_separator;
   textrec::set_section(35);
   int q = textrec::find_text(1, line, "\"");
   int p = q != 0 ? textrec::nth_separator(line, ',', q, 2) : textrec::nth_separator(line, ',', 0, 9);
@@ -233,16 +254,24 @@ void build_row_text(CheckerState& state) {
   if (first_empty == 0) first_empty = prev;
   const std::string_view name_fields = between(leading, b, first_empty);
   const std::string_view trailing_fields = textrec::slice_view(leading, prev + 2);
-  Text name, trailing;
-  {
-    textrec::SectionScope in_replace(3);
-    name = textrec::replace_all(name_fields, ',', ".");
-    trailing = textrec::replace_all(trailing_fields, ',', ";");
-  }
-  state.variable.name = name;
-  state.variable.row_text =
-      textrec::join({sep, state.current_frame.label_prefix, state.variable.address_column, sep, column1,
-                     sep, column2, sep, name, sep, trailing});
+  // Commas become "." in the name and ";" in the trailing fields; both
+  // keep their length, so the sizes are known before building, and these
+  // replacements can never go over the length limit (the line is at most
+  // 32767 bytes): only the whole row can.
+  const std::string_view prefix = state.current_frame.label_prefix;
+  const std::string_view address = state.variable.address_column;
+  const size_t total = 5 * sep.size() + prefix.size() + address.size() + column1.size() + column2.size() +
+                       name_fields.size() + trailing_fields.size();
+  Text& name = state.variable.name;
+  name.resize(name_fields.size());
+  put_replacing_commas(name.data(), name_fields, '.');
+  if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
+  Text& row = state.variable.row_text;
+  row.resize(total);
+  char* to = put(put(put(row.data(), sep), prefix), address);
+  to = put(put(put(put(to, sep), column1), sep), column2);
+  to = put(put(put(to, sep), name), sep);
+  put_replacing_commas(to, trailing_fields, ';');
 }
 
 }  // namespace

@@ -253,6 +253,28 @@ TEST(TextPrimitives, SliceLeftPartUpperCaseJoin) {
   EXPECT_EQ(fault_of([&] { join({half, half}); }), 5);
 }
 
+// Every byte value at every place of an 8-byte word and of the tail.
+TEST(TextPrimitives, UpperCaseIntoMatchesTheByteRule) {
+  std::string all(256 + 5, 'q');
+  for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<char>(i);
+  std::string expected = all;
+  for (char& c : expected)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string out = "old text";
+  for (size_t shift = 0; shift < 8; ++shift) {
+    const std::string_view part = std::string_view(all).substr(shift);
+    upper_case_into(part, out);
+    EXPECT_EQ(out, std::string_view(expected).substr(shift)) << shift;
+  }
+}
+
+TEST(Numbers, LeadingNumberOfFieldMatchesLeadingNumber) {
+  for (const char* text : {"0", "007", "42", "999999999999999", "9999999999999999", "", "1.5", "-3", " 4",
+                           "12#", "&H1F"})
+    EXPECT_EQ(leading_number_of_field(text), leading_number(text)) << text;
+  EXPECT_EQ(fault_of([] { leading_number_of_field("40000%"); }), 13);
+}
+
 TEST(Numbers, LeadingNumber) {
   struct Case { const char* text; double value; } cases[] = {
       {"", 0},          {"  12.5kg", 12.5}, {"1,5", 1},         {"1 000", 1000},   {"1.2.3", 1.2},

@@ -23,6 +23,8 @@ TEST(NumberText, Integers) {
   EXPECT_EQ(number_text(int32_t{-2147483647 - 1}), "-2147483648");
   EXPECT_EQ(trimmed_number_text(int16_t{0}), "0");
   EXPECT_EQ(trimmed_number_text(int32_t{-7}), "-7");
+  EXPECT_EQ(trimmed_number_text(int32_t{-2147483647 - 1}), "-2147483648");
+  EXPECT_EQ(trimmed_number_text(int32_t{2147483647}), "2147483647");
   EXPECT_EQ(trimmed_number_text(7.5), "7.5");
 }
 

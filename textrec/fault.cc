@@ -5,21 +5,18 @@
 namespace textrec {
 
 namespace {
-int32_t g_section = 0;
 int g_current_input = 0;
 }
 
 void set_current_input(int file_number) { g_current_input = file_number; }
 
-int32_t current_section() { return g_section; }
-void set_section(int32_t section) { g_section = section; }
 
 void raise_fault(int error_number) { throw make_fault(error_number); }
 
 Fault make_fault(int error_number) {
   Fault f;
   f.error_number = static_cast<int16_t>(error_number);
-  f.error_line = g_section;
+  f.error_line = detail::g_section;
   if (g_current_input != 0) {
     f.file_name = file_name_of(g_current_input);
     f.input_line = f.file_name.empty() ? 0 : lines_read(g_current_input);
@@ -30,7 +27,7 @@ Fault make_fault(int error_number) {
 void raise_file_fault(int error_number, const std::string& file_name, int64_t input_line) {
   Fault f;
   f.error_number = static_cast<int16_t>(error_number);
-  f.error_line = g_section;
+  f.error_line = detail::g_section;
   f.file_name = file_name;
   f.input_line = input_line;
   throw f;

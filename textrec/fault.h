@@ -18,8 +18,12 @@ struct Fault {
 };
 
 // The section currently running; raise_fault() copies it into the fault.
-int32_t current_section();
-void set_section(int32_t section);
+// Inline: programs set sections several times per input line.
+namespace detail {
+inline int32_t g_section = 0;
+}
+inline int32_t current_section() { return detail::g_section; }
+inline void set_section(int32_t section) { detail::g_section = section; }
 
 // Sets a section for the lifetime of the scope and puts the previous one
 // back on normal exit.  A fault has already taken its number when this

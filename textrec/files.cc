@@ -413,9 +413,20 @@ Text file_name_of(int number) {
   return g_files[static_cast<size_t>(number)].name;
 }
 
-void write_file_bytes(int number, const char* data, size_t size) {
+namespace {
+
+FileEntry& output_entry(int number) {
   FileEntry& f = entry(number);
   if (f.mode == FileMode::input) fail(54, f);
+  return f;
+}
+
+void append_bytes(FileEntry& f, const char* data, size_t size) {
+  if (size <= kBufferSize - f.pos) {  // the usual case: it fits
+    std::memcpy(f.buffer.get() + f.pos, data, size);
+    f.pos += size;
+    return;
+  }
   while (size > 0) {
     if (f.pos == kBufferSize) flush(f);
     const size_t n = size < kBufferSize - f.pos ? size : kBufferSize - f.pos;
@@ -424,6 +435,25 @@ void write_file_bytes(int number, const char* data, size_t size) {
     data += n;
     size -= n;
   }
+}
+
+}  // namespace
+
+void write_file_bytes(int number, const char* data, size_t size) { append_bytes(output_entry(number), data, size); }
+
+void write_file_line(int number, const char* data, size_t size) {
+  FileEntry& f = output_entry(number);
+  if (size + 2 <= kBufferSize - f.pos) {  // the usual case: the line fits
+    char* to = f.buffer.get() + f.pos;
+    std::memcpy(to, data, size);
+    to[size] = '\r';
+    to[size + 1] = '\n';
+    f.pos += size + 2;
+  } else {
+    append_bytes(f, data, size);
+    append_bytes(f, "\r\n", 2);
+  }
+  f.column = 0;
 }
 
 uint8_t& file_output_column(int number) {

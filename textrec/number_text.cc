@@ -1,6 +1,7 @@
 // number_text, trimmed_number_text and hex_text.
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "textrec/text_output.h"
@@ -9,9 +10,21 @@ namespace textrec {
 
 namespace {
 
-Text integer_text(int64_t value) {
-  Text digits = std::to_string(value < 0 ? -value : value);
-  return (value < 0 ? "-" : " ") + digits;
+// The digits of an integer, preceded by '-' when it is negative and, when
+// `sign_position` is set, by a blank when it is not.  Built backwards in a
+// buffer, so the text is allocated once.
+Text integer_text(int64_t value, bool sign_position = true) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  else if (sign_position) *--p = ' ';
+  return Text(p, static_cast<size_t>(end - p));
 }
 
 // The first 17 significant decimal digits of the exact value of a finite,
@@ -94,14 +107,21 @@ Text number_text(double value) {
     return value == 0 ? Text(" 0") : integer_text(static_cast<int64_t>(value));
   return real_text(value);
 }
-Text trimmed_number_text(int16_t value) { return trim_leading_blanks(number_text(value)); }
-Text trimmed_number_text(int32_t value) { return trim_leading_blanks(number_text(value)); }
+Text trimmed_number_text(int16_t value) { return integer_text(value, false); }
+Text trimmed_number_text(int32_t value) { return integer_text(value, false); }
 Text trimmed_number_text(double value) { return trim_leading_blanks(number_text(value)); }
 
 Text hex_text(int32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(value));
-  return buf;
+  // Built backwards, four bits a digit.
+  char buf[8];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  uint32_t bits = static_cast<uint32_t>(value);
+  do {
+    *--p = "0123456789ABCDEF"[bits & 15];
+    bits >>= 4;
+  } while (bits != 0);
+  return Text(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace textrec

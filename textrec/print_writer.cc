@@ -76,10 +76,7 @@ void print_file(int channel, std::string_view text, Sep sep) {
   if (sep == Sep::line_end) {
     // The line end puts the column back to 0 whatever the text holds, so
     // the usual record line needs no counting.
-    uint8_t& column = file_output_column(channel);
-    write_file_bytes(channel, text.data(), text.size());
-    write_file_bytes(channel, "\r\n", 2);
-    column = 0;
+    write_file_line(channel, text.data(), text.size());
     return;
   }
   file_write(channel, text);

@@ -1,11 +1,10 @@
 // Text primitives: positions are 1-based, 0 means not found.
+#include <cstdint>
 #include <cstring>
 
 #include "textrec/text_input.h"
 
 namespace textrec {
-
-int text_length(std::string_view s) { return static_cast<int>(s.size()); }
 
 int find_text(int start, std::string_view s, std::string_view search) {
   if (start < 1) raise_fault(5);
@@ -21,40 +20,6 @@ int find_text(int start, std::string_view s, std::string_view search) {
   return pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
 }
 
-int nth_separator(std::string_view s, char separator, int after, int n) {
-  // The same chain as n calls of find_text, with the scan done inline:
-  // fields are short, and a library call per field costs more than the scan.
-  if (after < 0) raise_fault(5);
-  const char* data = s.data();
-  const size_t size = s.size();
-  size_t p = static_cast<size_t>(after);
-  for (int i = 0; i < n; ++i) {
-    size_t j = p;  // 0-based index of position p + 1
-    while (j < size && data[j] != separator) ++j;
-    p = j < size ? j + 1 : 0;
-  }
-  return static_cast<int>(p);
-}
-
-std::string_view slice_view(std::string_view s, int start, int count) {
-  if (start < 1 || count < 0) raise_fault(5);
-  const size_t from = static_cast<size_t>(start) - 1;
-  if (from >= s.size()) return std::string_view();
-  return s.substr(from, static_cast<size_t>(count));
-}
-
-std::string_view slice_view(std::string_view s, int start) {
-  if (start < 1) raise_fault(5);
-  const size_t from = static_cast<size_t>(start) - 1;
-  if (from >= s.size()) return std::string_view();
-  return s.substr(from);
-}
-
-std::string_view left_part_view(std::string_view s, int count) {
-  if (count < 0) raise_fault(5);
-  return s.substr(0, static_cast<size_t>(count));
-}
-
 Text slice(std::string_view s, int start, int count) { return Text(slice_view(s, start, count)); }
 Text slice(std::string_view s, int start) { return Text(slice_view(s, start)); }
 Text left_part(std::string_view s, int count) { return Text(left_part_view(s, count)); }
@@ -65,11 +30,41 @@ Text upper_case(std::string_view s) {
   return out;
 }
 
-void upper_case_in_place(Text& s) {
-  for (char& c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    c = static_cast<char>(u - (static_cast<unsigned>(u - 'a') < 26u ? 32 : 0));
+namespace {
+
+// Upper-cases 8 bytes at once: a byte changes when its low seven bits lie
+// in 'a' to 'z' and its top bit is clear; the change clears bit 20h.
+uint64_t upper_case_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~kHighs;
+  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // top bit: >= 'a'
+  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);  // top bit: > 'z'
+  const uint64_t lower = (from_a ^ past_z) & ~w & kHighs;
+  return w ^ (lower >> 2);
+}
+
+void upper_case_bytes(const char* from, char* to, size_t size) {
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, from + i, 8);
+    w = upper_case_word(w);
+    std::memcpy(to + i, &w, 8);
   }
+  for (; i < size; ++i) {
+    const unsigned char u = static_cast<unsigned char>(from[i]);
+    to[i] = static_cast<char>(u - (static_cast<unsigned>(u - 'a') < 26u ? 32 : 0));
+  }
+}
+
+}  // namespace
+
+void upper_case_in_place(Text& s) { upper_case_bytes(s.data(), s.data(), s.size()); }
+
+void upper_case_into(std::string_view s, Text& out) {
+  out.resize(s.size());
+  upper_case_bytes(s.data(), out.data(), s.size());
 }
 
 Text join(std::initializer_list<std::string_view> parts) {

@@ -55,25 +55,58 @@ int64_t lines_read(int number);
 Text file_name_of(int number);
 
 // --- Text primitives -------------------------------------------------------
-int text_length(std::string_view s);
+// 0-based index of the first byte c at or after index `from`, or s.size().
+// (A plain loop: fields are short, and a library call or a wide test per
+// field costs more than the scan.)
+inline size_t byte_index(std::string_view s, size_t from, char c) {
+  const char* data = s.data();
+  const size_t size = s.size();
+  while (from < size && data[from] != c) ++from;
+  return from;
+}
+inline int text_length(std::string_view s) { return static_cast<int>(s.size()); }
 // First occurrence of search at or after start; 0 when none; start < 1 is error 5.
 int find_text(int start, std::string_view s, std::string_view search);
 inline int find_text(std::string_view s, std::string_view search) { return find_text(1, s, search); }
 // n chained searches for separator starting after position `after`; a step
 // that finds nothing gives 0 and the next step searches from position 1.
-int nth_separator(std::string_view s, char separator, int after, int n);
+// (The same chain as n calls of find_text, with the scan done inline.)
+inline int nth_separator(std::string_view s, char separator, int after, int n) {
+  if (after < 0) raise_fault(5);
+  size_t p = static_cast<size_t>(after);
+  for (int i = 0; i < n; ++i) {
+    const size_t j = byte_index(s, p, separator);  // from the 0-based index of position p + 1
+    p = j < s.size() ? j + 1 : 0;
+  }
+  return static_cast<int>(p);
+}
 // Bytes from start on, at most count of them; start < 1 or count < 0 is error 5.
 Text slice(std::string_view s, int start, int count);
 Text slice(std::string_view s, int start);
 Text left_part(std::string_view s, int count);
 // The same cuts as views into s, for building a text from parts without
 // copying each part first (same rules, same faults).
-std::string_view slice_view(std::string_view s, int start, int count);
-std::string_view slice_view(std::string_view s, int start);
-std::string_view left_part_view(std::string_view s, int count);
+inline std::string_view slice_view(std::string_view s, int start, int count) {
+  if (start < 1 || count < 0) raise_fault(5);
+  const size_t from = static_cast<size_t>(start) - 1;
+  if (from >= s.size()) return std::string_view();
+  return s.substr(from, static_cast<size_t>(count));
+}
+inline std::string_view slice_view(std::string_view s, int start) {
+  if (start < 1) raise_fault(5);
+  const size_t from = static_cast<size_t>(start) - 1;
+  if (from >= s.size()) return std::string_view();
+  return s.substr(from);
+}
+inline std::string_view left_part_view(std::string_view s, int count) {
+  if (count < 0) raise_fault(5);
+  return s.substr(0, static_cast<size_t>(count));
+}
 // Only 'a' to 'z' change.
 Text upper_case(std::string_view s);
 void upper_case_in_place(Text& s);
+// Sets out to upper_case(s), reusing the storage of out (s must not view out).
+void upper_case_into(std::string_view s, Text& out);
 // Joins texts; a result longer than 32767 bytes is error 5.
 Text join(std::initializer_list<std::string_view> parts);
 
@@ -81,6 +114,17 @@ Text join(std::initializer_list<std::string_view> parts);
 // Value of the leading numeric part of s (&H, &O, decimals with D or E
 // exponents, blanks inside ignored); 0 when there is none.
 double leading_number(std::string_view s);
+// The same for a text of 1 to 15 decimal digits only, the usual field,
+// without a call; the general parse gives the same value for these.
+inline double leading_number_of_field(std::string_view s) {
+  if (s.empty() || s.size() > 15) return leading_number(s);
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return leading_number(s);
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return static_cast<double>(v);
+}
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);
 int32_t round_to_int32(double x);

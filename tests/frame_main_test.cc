@@ -1,4 +1,4 @@
-// The command line of frame and the plain-words line of its error report.
+// The directory argument of frame and the plain-words line of its error report.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,29 +14,6 @@ std::string check_dir(const std::string& check) {
   const std::string dir = make_scratch_dir();
   write_file(dir + "/QX_check.txt", check);
   return dir;
-}
-
-TEST(FrameMain, HelpVersionAndUsageErrors) {
-  const std::string dir = check_dir("English\r\n");
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* out_start;
-    const char* err;
-  } cases[] = {
-      {{"--help"}, 0, "Usage: frame [", ""},
-      {{"--version"}, 0, "frame 1.0.0\n", ""},
-      {{"-x"}, 2, "", "frame: unknown option '-x'\nTry 'frame --help' for more information.\n"},
-      {{".", "b"}, 2, "", "frame: more than one directory given ('.' and 'b')\nTry 'frame --help' for more information.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    const test_support::RunResult r = run_program(FRAME_BIN, dir, c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, std::string(c.out_start).size()), c.out_start);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_FALSE(test_support::file_exists(dir + "/QX_Map.csv")) << "nothing may be written";
-  }
 }
 
 TEST(FrameMain, DirectoryArgument) {

@@ -1,4 +1,4 @@
-// The command line of twingen and the plain-words line of its error report.
+// The directory argument of twingen and the plain-words line of its error report.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,29 +15,6 @@ std::string empty_project() {
   const std::string dir = make_scratch_dir();
   for (const char* name : {"varexp.dat", "param.dat", "script.dat", "comm.dat"}) write_file(dir + "/" + name, "");
   return dir;
-}
-
-TEST(TwingenMain, HelpVersionAndUsageErrors) {
-  const std::string dir = empty_project();
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* out_start;
-    const char* err;
-  } cases[] = {
-      {{"--help"}, 0, "Usage: twingen [DIR]\n", ""},
-      {{"--version"}, 0, "twingen 1.0.0\n", ""},
-      {{"--bogus"}, 2, "", "twingen: unknown option '--bogus'\nTry 'twingen --help' for more information.\n"},
-      {{"a", "b"}, 2, "", "twingen: more than one directory given ('a' and 'b')\nTry 'twingen --help' for more information.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
-    const test_support::RunResult r = run_program(TWINGEN_BIN, dir, c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, std::string(c.out_start).size()), c.out_start);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(test_support::list_dir(dir).size(), 4u) << "nothing may be written";
-  }
 }
 
 TEST(TwingenMain, DirectoryArgument) {

@@ -6,6 +6,7 @@
 // empty until the first equipment section).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +97,14 @@ struct PageState {
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
 };
 
+// How the variable lines are shared out: runs of them go to worker threads
+// while this thread reads on (the map file is the same either way).
+struct WorkSharing {
+  int workers = -1;                // -1: as the machine allows; 0: none
+  size_t run_bytes = 256 * 1024;   // a run of lines is handed over at this size
+  size_t pending_bytes = 4 << 20;  // reading waits while this much is unwritten
+};
+
 struct CheckerState {
   bool english = false;
   int check_file = 1;              // "QX_check.txt", open for input
@@ -112,6 +121,7 @@ struct CheckerState {
   OccupancyMap occupancy;
   VariableValues variable;
   PageState page;
+  WorkSharing sharing;
 };
 
 }  // namespace frame

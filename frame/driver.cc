@@ -3,6 +3,7 @@
 #include "frame/headers.h"
 #include "frame/html_page.h"
 #include "frame/occupancy_map.h"
+#include "frame/shared_work.h"
 #include "frame/variable_line.h"
 #include "textrec/text_output.h"
 
@@ -13,9 +14,9 @@ namespace {
 constexpr int16_t kMapSize = 4096;
 
 // Section words, recognised by exact comparison of the line as read.
-const Text kNetworkWord = "START_NETWORK";
-const Text kEquipmentWord = "START_EQT";
-const Text kFrameWord = "START_FRAME";
+constexpr std::string_view kNetworkWord = "START_NETWORK";
+constexpr std::string_view kEquipmentWord = "START_EQT";
+constexpr std::string_view kFrameWord = "START_FRAME";
 
 void open_check_file(CheckerState& state) {
   textrec::set_section(6);
@@ -28,20 +29,42 @@ void open_check_file(CheckerState& state) {
 void dispatch_next_line(CheckerState& state) {
   textrec::read_line(state.check_file, state.line_text);
   textrec::upper_case_into(state.line_text, state.line_upper);  // reuses the storage of the last line
-  if (state.line_text == kNetworkWord) {
-    read_network_header(state);
-  } else if (state.line_text == kEquipmentWord) {
-    read_equipment_header(state);
-  } else if (state.line_text == kFrameWord) {
-    textrec::set_section(12);
-    read_frame_header(state);
-  } else {
-    textrec::set_section(12);
-    process_variable_line(state);
+  switch (kind_of_line(state.line_text)) {
+    case LineKind::network: read_network_header(state); break;
+    case LineKind::equipment: read_equipment_header(state); break;
+    case LineKind::frame:
+      textrec::set_section(12);
+      read_frame_header(state);
+      break;
+    case LineKind::variable:
+      textrec::set_section(12);
+      process_variable_line(state);
+      break;
   }
 }
 
+// Every line on this thread, then the last frame's summary.
+void check_lines(CheckerState& state) {
+  for (;;) {
+    textrec::set_section(10);
+    if (textrec::at_end_of_file(state.check_file)) break;
+    dispatch_next_line(state);
+    textrec::set_section(14);
+  }
+  textrec::set_section(14);
+  write_frame_summary(state);
+}
+
 }  // namespace
+
+LineKind kind_of_line(std::string_view line) {
+  const size_t n = line.size();  // most lines are of none of the words' lengths
+  if (n != kNetworkWord.size() && n != kEquipmentWord.size() && n != kFrameWord.size()) return LineKind::variable;
+  if (line == kNetworkWord) return LineKind::network;
+  if (line == kEquipmentWord) return LineKind::equipment;
+  if (line == kFrameWord) return LineKind::frame;
+  return LineKind::variable;
+}
 
 void create_checker_state(CheckerState& state) {
   state.map_size = kMapSize;
@@ -58,14 +81,9 @@ void run_checker(CheckerState& state) {
   textrec::set_section(10);
   textrec::open_text_file("QX_Map.csv", state.map_file, textrec::FileMode::output);
   open_page(state);
-  for (;;) {
-    textrec::set_section(10);
-    if (textrec::at_end_of_file(state.check_file)) break;
-    dispatch_next_line(state);
-    textrec::set_section(14);
-  }
-  textrec::set_section(14);
-  write_frame_summary(state);
+  // The page follows the lines one by one, so it is drawn on this thread.
+  const int workers = state.page.path.empty() ? worker_count(state.sharing) : 0;
+  if (workers == 0 || !check_lines_with_workers(state, workers)) check_lines(state);
   textrec::set_section(14);
   close_page(state);
   textrec::close_all_files();

@@ -17,6 +17,11 @@ void create_checker_state(CheckerState& state);
 // as a textrec::Fault with the section it arose in.
 void run_checker(CheckerState& state);
 
+// What a line of the check file starts: a network, equipment or frame
+// section (the line is exactly the section word), or else a variable.
+enum class LineKind { network, equipment, frame, variable };
+LineKind kind_of_line(std::string_view line);
+
 // Reads the network code item that follows "START_NETWORK".
 void read_network_header(CheckerState& state);
 

@@ -1,5 +1,7 @@
 #include "frame/headers.h"
 
+#include <algorithm>
+
 #include "frame/html_page.h"
 #include "frame/occupancy_map.h"
 #include "textrec/text_output.h"
@@ -29,7 +31,7 @@ bool contains(const Text& text, const Text& keyword) {
   return textrec::find_text(1, text, keyword) != 0;
 }
 
-Text in_language(const CheckerState& state, const LanguageText& text) {
+std::string_view in_language(const CheckerState& state, const LanguageText& text) {
   return state.english ? text.english : text.french;
 }
 
@@ -83,11 +85,13 @@ void write_equipment_line(const CheckerState& state) {
 void read_frame_line(CheckerState& state) {
   FrameSettings& fr = state.current_frame;
   textrec::set_section(100);
-  Text line = textrec::read_line(state.check_file);
+  textrec::read_line(state.check_file, fr.frame_key);
   textrec::set_section(110);
-  fr.frame_key = textrec::upper_case(line);
-  textrec::SectionScope in_replace(3);
-  fr.frame_title = textrec::replace_all(fr.frame_key, state.field_separator[0], " ");
+  textrec::upper_case_in_place(fr.frame_key);
+  // The title: the key with every separator replaced by one blank (the
+  // same length, so within the length limit).
+  fr.frame_title.assign(fr.frame_key);
+  std::replace(fr.frame_title.begin(), fr.frame_title.end(), state.field_separator[0], ' ');
 }
 
 void read_frame_items(CheckerState& state) {
@@ -95,7 +99,7 @@ void read_frame_items(CheckerState& state) {
   textrec::set_section(112);
   textrec::read_items(state.check_file, fr.type_code, fr.length, fr.third_item, fr.start,
                       fr.data_type, fr.db_text, fr.seventh_item);
-  fr.data_type = textrec::upper_case(fr.data_type);
+  textrec::upper_case_in_place(fr.data_type);
   fr.word_bit = false;
   fr.unit_size = unit_size_of(fr.type_code);
 }
@@ -109,7 +113,7 @@ void choose_label_prefix(CheckerState& state) {
   int16_t family = state.current_equipment.address_family;
   textrec::set_section(114);
   if (contains(fr.data_type, "WORDBIT") || contains(fr.data_type, "WORD-BIT")) fr.word_bit = true;
-  fr.label_prefix = textrec::join({fr.data_type, " "});
+  textrec::join_into({fr.data_type, " "}, fr.label_prefix);
   if (family == 3) {
     int p = textrec::find_text(1, fr.seventh_item, "#");
     fr.db_text = textrec::left_part(fr.seventh_item, p - 1);
@@ -134,10 +138,12 @@ void write_frame_title(CheckerState& state, const Text& start_text) {
 
 void read_equipment_header(CheckerState& state) {
   textrec::set_section(72);
-  if (state.equipment_count != 0) {
-    write_frame_summary(state);
-    textrec::set_section(72);
-  }
+  if (state.equipment_count != 0) write_frame_summary(state);
+  read_equipment_settings(state);
+}
+
+void read_equipment_settings(CheckerState& state) {
+  textrec::set_section(72);
   state.current_frame.unit_size = 0;
   state.equipment_count = textrec::round_to_int16(state.equipment_count + 1.0);
   EquipmentSettings& eq = state.current_equipment;
@@ -152,6 +158,10 @@ void read_equipment_header(CheckerState& state) {
 void read_frame_header(CheckerState& state) {
   textrec::set_section(100);
   write_frame_summary(state);
+  read_frame_settings(state);
+}
+
+void read_frame_settings(CheckerState& state) {
   read_frame_line(state);
   read_frame_items(state);
   choose_label_prefix(state);

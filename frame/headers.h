@@ -22,6 +22,11 @@ void read_equipment_header(CheckerState& state);
 // the frame title line and the column header line.
 void read_frame_header(CheckerState& state);
 
+// The same two sections after their summary: what a caller that writes
+// the summary itself (or has it written) runs next.
+void read_equipment_settings(CheckerState& state);
+void read_frame_settings(CheckerState& state);
+
 // An address in the current equipment's notation: upper-case hexadecimal,
 // or decimal padded with "0" to four characters for "984" equipment, or
 // plain decimal.

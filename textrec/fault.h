@@ -18,9 +18,10 @@ struct Fault {
 };
 
 // The section currently running; raise_fault() copies it into the fault.
-// Inline: programs set sections several times per input line.
+// Inline: programs set sections several times per input line.  Each thread
+// has its own, so that work handed to another thread names its own section.
 namespace detail {
-inline int32_t g_section = 0;
+inline thread_local int32_t g_section = 0;
 }
 inline int32_t current_section() { return detail::g_section; }
 inline void set_section(int32_t section) { detail::g_section = section; }
@@ -42,6 +43,11 @@ class SectionScope {
 // The input file whose lines the program is handling (0 for none).  A fault
 // raised without a file of its own names this file and its current line.
 void set_current_input(int file_number);
+
+// For a thread that handles lines another thread has read: a fault raised
+// on this thread names file_name and line instead (null: back to the
+// current input file).  file_name must outlive the setting.
+void set_thread_input_line(const std::string* file_name, int64_t line);
 
 // The Fault that raise_fault would throw, for a failure that arrives in
 // another form (the library's out-of-memory exception becomes error 14).

@@ -1,15 +1,23 @@
 // The file table: opening, closing, renaming, buffered sequential reading
 // of lines and items, and buffered writing.
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textrec/files_internal.h"
 #include "textrec/numbers_internal.h"
 #include "textrec/platform.h"
 #include "textrec/text_input.h"
+#include "textrec/text_output.h"
 
 namespace textrec {
 
@@ -22,6 +30,30 @@ namespace {
 constexpr size_t kBufferSize = 256 * 1024;
 constexpr int kEnd = -1;          // the end signal of a byte read
 constexpr char kEofByte = 0x1A;   // ends an input file
+
+// Reads the next buffer of an input file on a thread of its own while the
+// current one is taken, so that the copying out of the system's cache does
+// not hold up the reader.  At most one read is under way.
+struct ReadAhead {
+  int fd = -1;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::unique_ptr<char[]> buffer;  // being filled, or filled and waiting
+  int64_t result = 0;              // the read's byte count, or -1
+  int error = 0;                   // errno of a failed read
+  bool filled = false;
+  bool stop = false;
+  std::thread thread;
+
+  ~ReadAhead() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+};
 
 struct FileEntry {
   bool open = false;
@@ -39,6 +71,7 @@ struct FileEntry {
   // there is none), as far as known; an entry below pos is out of date.
   std::array<size_t, 4> next_special{};
   bool specials_known = false;
+  std::unique_ptr<ReadAhead> ahead;  // input read on another thread, when asked for
 };
 
 std::array<FileEntry, 256> g_files;
@@ -124,11 +157,45 @@ FileEntry& input_entry(int number) {
   return f;
 }
 
+void read_ahead_loop(ReadAhead& a) {
+  std::unique_lock<std::mutex> lock(a.mutex);
+  for (;;) {
+    a.changed.wait(lock, [&] { return a.stop || !a.filled; });
+    if (a.stop) return;
+    lock.unlock();
+    const int64_t n = platform::read_some(a.fd, a.buffer.get(), kBufferSize);
+    const int error = errno;
+    lock.lock();
+    a.result = n;
+    a.error = error;
+    a.filled = true;
+    a.changed.notify_all();
+    if (n <= 0) return;  // the end, or a failure: nothing more is read
+  }
+}
+
+// The next buffer of the file: read here, or taken from the read-ahead
+// thread (and the thread set to read the one after it).
+int64_t read_buffer(FileEntry& f) {
+  if (f.ahead == nullptr) return platform::read_some(f.fd, f.buffer.get(), kBufferSize);
+  ReadAhead& a = *f.ahead;
+  std::unique_lock<std::mutex> lock(a.mutex);
+  a.changed.wait(lock, [&] { return a.filled; });
+  const int64_t n = a.result;
+  errno = a.error;
+  f.buffer.swap(a.buffer);
+  if (n > 0) {
+    a.filled = false;
+    a.changed.notify_all();
+  }
+  return n;
+}
+
 // Makes at least one byte available unless the file has ended.
 bool fill(FileEntry& f) {
   if (f.pos < f.len) return true;
   if (f.at_end) return false;
-  const int64_t n = platform::read_some(f.fd, f.buffer.get(), kBufferSize);
+  const int64_t n = read_buffer(f);
   if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
   f.pos = 0;
   f.len = static_cast<size_t>(n);
@@ -384,6 +451,67 @@ void read_line(int number, Text& line) {
   }
 }
 
+namespace {
+
+bool is_line_special(char c) { return c == '\r' || c == '\n' || c == 0 || c == kEofByte; }
+
+// Index of the first CR, LF, NUL or 1Ah at or after `from` in buf, or len.
+// One pass for the four kinds, sixteen bytes at a time where the processor
+// allows: a line is short, and a search per kind would cost more.  The
+// four are all at most 1Ah, so a block is looked at byte by byte only when
+// it holds such a control byte (a tab, say, or one of the four).
+size_t find_line_special(const char* buf, size_t from, size_t len) {
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i highest = _mm_set1_epi8(kEofByte);
+  while (at + 16 <= len) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + at));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t hit = at + static_cast<size_t>(std::countr_zero(mask));
+      if (is_line_special(buf[hit])) return hit;
+    }
+    at += 16;
+  }
+#endif
+  while (at < len && !is_line_special(buf[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+void read_ahead(int number) {
+  FileEntry& f = input_entry(number);
+  if (f.ahead != nullptr || f.at_end) return;
+  auto a = std::make_unique<ReadAhead>();
+  a->fd = f.fd;
+  a->buffer = std::make_unique<char[]>(kBufferSize);
+  try {
+    a->thread = std::thread(read_ahead_loop, std::ref(*a));
+  } catch (const std::system_error&) {
+    return;  // read on this thread, as before
+  }
+  f.ahead = std::move(a);
+}
+
+void read_plain_lines(int number, PlainLineTaker take, void* context) {
+  FileEntry& f = input_entry(number);
+  for (;;) {
+    if (f.pos >= f.len) return;
+    const char* buf = f.buffer.get();
+    const size_t cr = find_line_special(buf, f.pos, f.len);
+    if (cr == f.len || buf[cr] != '\r' || cr - f.pos > static_cast<size_t>(kMaxTextLength)) return;
+    size_t next = cr + 1;
+    if (next == f.len && !f.at_end) return;  // whether a line feed follows is in the next buffer
+    if (next < f.len && buf[next] == '\n') ++next;
+    if (f.line_pending) ++f.line_no;
+    f.line_pending = true;
+    const std::string_view line(buf + f.pos, cr - f.pos);
+    f.pos = next;
+    if (!take(context, line, f.line_no)) return;
+  }
+}
+
 void read_item(int number, Text& target) {
   FileEntry& f = input_entry(number);
   const int c = start_item(f);
@@ -415,6 +543,22 @@ Text file_name_of(int number) {
 
 namespace {
 
+thread_local OutputCapture* t_capture = nullptr;
+
+// The capture of this thread when it takes the file's output, else null.
+OutputCapture* capture_of(int number) {
+  OutputCapture* c = t_capture;
+  return c != nullptr && c->file == number ? c : nullptr;
+}
+
+void capture_bytes(OutputCapture& c, const char* data, size_t size) {
+  if (size == 0) return;
+  const int32_t section = current_section();
+  if (c.runs.empty() || c.runs.back().section != section) c.runs.push_back({section, 0});
+  c.bytes.append(data, size);
+  c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
+}
+
 FileEntry& output_entry(int number) {
   FileEntry& f = entry(number);
   if (f.mode == FileMode::input) fail(54, f);
@@ -439,9 +583,18 @@ void append_bytes(FileEntry& f, const char* data, size_t size) {
 
 }  // namespace
 
-void write_file_bytes(int number, const char* data, size_t size) { append_bytes(output_entry(number), data, size); }
+void write_file_bytes(int number, const char* data, size_t size) {
+  if (OutputCapture* c = capture_of(number)) return capture_bytes(*c, data, size);
+  append_bytes(output_entry(number), data, size);
+}
 
 void write_file_line(int number, const char* data, size_t size) {
+  if (OutputCapture* c = capture_of(number)) {
+    capture_bytes(*c, data, size);
+    capture_bytes(*c, "\r\n", 2);
+    c->column = 0;
+    return;
+  }
   FileEntry& f = output_entry(number);
   if (size + 2 <= kBufferSize - f.pos) {  // the usual case: the line fits
     char* to = f.buffer.get() + f.pos;
@@ -457,9 +610,26 @@ void write_file_line(int number, const char* data, size_t size) {
 }
 
 uint8_t& file_output_column(int number) {
+  if (OutputCapture* c = capture_of(number)) return c->column;
   FileEntry& f = entry(number);
   if (f.mode == FileMode::input) fail(54, f);
   return f.column;
+}
+
+void begin_output_capture(OutputCapture& capture) { t_capture = &capture; }
+void end_output_capture() { t_capture = nullptr; }
+
+void write_captured_output(const OutputCapture& capture) {
+  FileEntry& f = output_entry(capture.file);
+  const int32_t saved = current_section();
+  uint32_t start = 0;
+  for (const CapturedRun& run : capture.runs) {
+    set_section(run.section);
+    append_bytes(f, capture.bytes.data() + start, run.end - start);
+    start = run.end;
+  }
+  if (!capture.runs.empty()) f.column = capture.column;
+  set_section(saved);
 }
 
 }  // namespace textrec

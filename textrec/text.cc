@@ -68,13 +68,18 @@ void upper_case_into(std::string_view s, Text& out) {
 }
 
 Text join(std::initializer_list<std::string_view> parts) {
+  Text out;
+  join_into(parts, out);
+  return out;
+}
+
+void join_into(std::initializer_list<std::string_view> parts, Text& out) {
   size_t total = 0;
   for (std::string_view p : parts) total += p.size();
   if (total > static_cast<size_t>(kMaxTextLength)) raise_fault(5);
-  Text out;
+  out.clear();
   out.reserve(total);
   for (std::string_view p : parts) out.append(p);
-  return out;
 }
 
 }  // namespace textrec

@@ -38,6 +38,25 @@ bool at_end_of_file(int number);
 Text read_line(int number);
 // The same, into `line`, whose storage is reused from line to line.
 void read_line(int number, Text& line);
+// Many lines at a time, for a reader that keeps only some of them: takes
+// the whole lines that stand in the input buffer, as read_line would read
+// them, while none needs its rarer rules (a NUL, 1Ah or line feed in the
+// line, a line that runs past the buffer).  For
+// each, calls take(line, line_number) with a view into the buffer, valid
+// during the call only (take must not read this file).  Stops after a line
+// for which take returns false, or before a line that needs read_line, or
+// when the buffer is used up; the lines taken count as read.
+// Reads the buffers of an input file ahead on a thread of its own, for a
+// reader that is itself the slowest part of its program; the bytes read
+// and every fault are the same, only the time goes elsewhere.
+void read_ahead(int number);
+using PlainLineTaker = bool (*)(void* context, std::string_view line, int64_t line_number);
+void read_plain_lines(int number, PlainLineTaker take, void* context);
+template <class Take>
+void read_plain_lines(int number, Take& take) {
+  read_plain_lines(
+      number, [](void* c, std::string_view line, int64_t n) { return (*static_cast<Take*>(c))(line, n); }, &take);
+}
 
 // Items run on from where the last read stopped and may cross line ends.
 // A target whose read failed keeps its old value.
@@ -109,6 +128,8 @@ void upper_case_in_place(Text& s);
 void upper_case_into(std::string_view s, Text& out);
 // Joins texts; a result longer than 32767 bytes is error 5.
 Text join(std::initializer_list<std::string_view> parts);
+// The same into out, reusing its storage (no part may view out).
+void join_into(std::initializer_list<std::string_view> parts, Text& out);
 
 // --- Numbers ---------------------------------------------------------------
 // Value of the leading numeric part of s (&H, &O, decimals with D or E

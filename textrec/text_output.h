@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "textrec/fault.h"
 #include "textrec/text_input.h"
@@ -45,6 +46,31 @@ Text hex_text(int32_t value);
 Text replace_all(std::string_view source, char search, std::string_view replacement);
 // The bell byte 07h on the console.
 void beep();
+
+// --- Output capture --------------------------------------------------------
+// While a capture is active on a thread, whatever that thread writes to the
+// capture's file goes into the capture instead (with a column of its own,
+// from 0), and the section of every write is noted.  write_captured_output
+// later puts the bytes on the file as if they were written then: a write
+// failure is raised in the section of the write that met it.  This lets
+// work done on other threads reach a file in the order of the input.
+struct CapturedRun {
+  int32_t section;
+  uint32_t end;     // offset in bytes one past the run's last byte
+};
+struct OutputCapture {
+  int file = 0;
+  Text bytes;
+  std::vector<CapturedRun> runs;
+  uint8_t column = 0;
+};
+// On this thread only; one capture at a time.
+void begin_output_capture(OutputCapture& capture);
+void end_output_capture();
+// Writes the captured bytes to capture.file (the calling thread must not
+// capture that file) and leaves the file's column where the capture's was.
+// The caller's section is put back afterwards unless a fault is raised.
+void write_captured_output(const OutputCapture& capture);
 
 // --- Error report ----------------------------------------------------------
 // Records where the stack starts, so that free_stack_space() can measure.

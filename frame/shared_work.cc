@@ -1,0 +1,560 @@
+#include "frame/shared_work.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "frame/driver.h"
+#include "frame/headers.h"
+#include "frame/occupancy_map.h"
+#include "frame/variable_line.h"
+#include "textrec/text_output.h"
+
+namespace frame {
+
+namespace {
+
+constexpr int kMostWorkers = 8;
+constexpr size_t kMostPieces = 4096;     // reading waits while this many are unwritten
+constexpr size_t kJobBytes = 64 * 1024;  // lines handed to a worker at a time
+
+// What the handlers of a variable line and the summary read of the state,
+// as it stands when the run of lines begins.
+struct RunSettings {
+  bool english = false;
+  int16_t map_size = 0;
+  Text field_separator;
+  Text column_separator;
+  EquipmentSettings equipment;
+  FrameSettings frame;
+};
+
+// The occupancy map a run leaves to the next one when no summary ends it.
+struct MapHandover {
+  bool ready = false;                 // guarded by the mutex
+  std::unique_ptr<OccupancyMap> map;  // null when the run ended with a fault
+};
+
+// A line of a run: its bytes in the run's text, and its line number.
+struct LineRef {
+  uint32_t start;
+  uint32_t size;
+  int64_t number;
+};
+
+// A piece of the map file in the order of the check file: the output of a
+// section line's handler (run on the reading thread), or a run of variable
+// lines with what their handlers write (run on a worker).
+struct Piece {
+  bool is_run = false;
+  RunSettings settings;
+  Text lines;                                    // the run's lines, one after another
+  std::vector<LineRef> refs;                     // where each line stands in `lines`
+  bool summary = false;                          // the run ends with the frame summary
+  int64_t summary_line = 0;                      // the line being handled then
+  std::shared_ptr<MapHandover> map_from;         // the map to go on with, or a clear one
+  std::shared_ptr<MapHandover> map_to;           // where to leave the map (no summary)
+  size_t held = 0;                               // bytes counted in Shared::pending
+  std::atomic<bool> done{false};
+  textrec::OutputCapture output;
+  std::optional<textrec::Fault> fault;           // nothing after this piece is written
+};
+
+using PieceList = std::vector<std::unique_ptr<Piece>>;
+
+// Consecutive runs handed over together, handled in order by one worker
+// (one wake-up of a thread for many small frames).
+using Job = std::vector<Piece*>;
+
+// What the threads share.  The reader adds pieces and jobs a job at a time
+// and the writer takes pieces in batches, so the mutex is taken rarely;
+// the flags that decide a wake-up are atomic, and a thread is woken only
+// when what it waits for has come (every wake-up is a system call).
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable work_ready;  // a job is queued, or stopping
+  std::condition_variable run_done;    // the writer's front piece or a map is ready
+  std::condition_variable room;        // pieces were written, or the writer ended
+  std::deque<Job> jobs;
+  std::deque<std::unique_ptr<Piece>> pieces;  // unwritten, in file order
+  PieceList spare;                            // written, for reuse
+  size_t pending = 0;                         // bytes held by unwritten pieces
+  size_t most_pending = 0;                    // the reader waits above this
+  std::atomic<bool> writer_waits{false};      // for the front piece to be done
+  bool reader_waits = false;                  // for room
+  bool reading_done = false;                  // no piece will be added
+  std::atomic<bool> stopping{false};          // workers end after their run
+  bool writer_done = false;
+  std::optional<textrec::Fault> outcome;      // the first fault in file order
+  Text input_name;                            // the check file, for the faults of lines
+};
+
+// With the mutex held: whether the writer can go on, and whether the
+// reader may.
+bool writer_can_go_on(const Shared& s) {
+  return s.stopping || (s.pieces.empty() ? s.reading_done : s.pieces.front()->done.load());
+}
+
+bool reader_has_room(const Shared& s) {
+  return s.writer_done || (s.pending <= s.most_pending / 2 && s.pieces.size() <= kMostPieces / 2);
+}
+
+// The threads, joined when this is left (after a fault too).
+struct Threads {
+  Shared& shared;
+  std::vector<std::thread> workers;
+  std::thread writer;
+
+  ~Threads() {
+    {
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      shared.stopping = true;
+      shared.reading_done = true;
+    }
+    shared.work_ready.notify_all();
+    shared.run_done.notify_all();
+    if (writer.joinable()) writer.join();
+    for (std::thread& t : workers) t.join();
+  }
+};
+
+// --- workers -------------------------------------------------------------
+
+bool map_is_clear(const OccupancyMap& map, int16_t map_size) {
+  return map.units.size() == static_cast<size_t>(map_size) + 1 && map.last_start == -1 && map.used_end == 0;
+}
+
+void clear_map(OccupancyMap& map, int16_t map_size) {
+  map = OccupancyMap();
+  map.units.assign(static_cast<size_t>(map_size) + 1, 0);
+  map.rows.assign(static_cast<size_t>(map_size) + 1, Text());
+}
+
+void take_settings(CheckerState& state, const RunSettings& settings) {
+  state.english = settings.english;
+  state.map_size = settings.map_size;
+  state.field_separator = settings.field_separator;
+  state.column_separator = settings.column_separator;
+  state.current_equipment = settings.equipment;
+  state.current_frame = settings.frame;
+}
+
+// Takes the map the run goes on with; false when the run before it ended
+// with a fault (nothing after that is written) or the work is stopped.
+bool take_map(Shared& s, Piece& run, CheckerState& state) {
+  if (run.map_from == nullptr) {
+    if (!map_is_clear(state.occupancy, run.settings.map_size)) clear_map(state.occupancy, run.settings.map_size);
+    return true;
+  }
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.run_done.wait(lock, [&] { return run.map_from->ready || s.stopping; });
+  if (!run.map_from->ready || run.map_from->map == nullptr) return false;
+  state.occupancy = std::move(*run.map_from->map);
+  run.map_from->map.reset();
+  return true;
+}
+
+// The handlers of the run's lines, as the main loop calls them, and the
+// summary or the map left for the next run.
+void handle_lines(Shared& s, Piece& run, CheckerState& state) {
+  for (const LineRef& line : run.refs) {
+    textrec::set_thread_input_line(&s.input_name, line.number);
+    textrec::set_section(10);
+    state.line_text.assign(run.lines, line.start, line.size);
+    textrec::upper_case_into(state.line_text, state.line_upper);
+    textrec::set_section(12);
+    process_variable_line(state);
+    textrec::set_section(14);
+  }
+  textrec::set_thread_input_line(&s.input_name, run.summary_line);
+  if (run.summary) write_frame_summary(state);
+  else run.map_to->map = std::make_unique<OccupancyMap>(std::move(state.occupancy));
+}
+
+void mark_done(Shared& s, Piece& run) {
+  if (run.map_to != nullptr) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    run.map_to->ready = true;
+    run.done = true;
+    s.run_done.notify_all();  // the next run may wait for the map
+    return;
+  }
+  run.done = true;
+  // The writer sets writer_waits before it looks at done for the last
+  // time, under the mutex; taking the mutex here means it is asleep by now.
+  if (s.writer_waits) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.writer_waits && writer_can_go_on(s)) s.run_done.notify_all();
+  }
+}
+
+void handle_run(Shared& s, Piece& run, CheckerState& state) {
+  if (take_map(s, run, state)) {
+    take_settings(state, run.settings);
+    textrec::begin_output_capture(run.output);
+    try {
+      handle_lines(s, run, state);
+    } catch (const textrec::Fault& fault) {
+      run.fault = fault;
+    } catch (const std::bad_alloc&) {
+      run.fault = textrec::make_fault(14);
+    }
+    textrec::end_output_capture();
+    textrec::set_thread_input_line(nullptr, 0);
+  }
+  mark_done(s, run);
+}
+
+void work(Shared& s) {
+  CheckerState state;
+  create_checker_state(state);
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(s.mutex);
+        s.work_ready.wait(lock, [&] { return s.stopping || !s.jobs.empty(); });
+      if (s.stopping) return;
+      job = std::move(s.jobs.front());
+      s.jobs.pop_front();
+    }
+    for (Piece* run : job) {
+      if (s.stopping) return;
+      handle_run(s, *run, state);
+    }
+  }
+}
+
+// --- the writer --------------------------------------------------------
+
+// Gives back the written batch, then takes the done pieces at the front,
+// waiting for the first; an empty batch when there is nothing more.
+void next_batch(Shared& s, PieceList& batch) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (std::unique_ptr<Piece>& piece : batch) {
+    s.pending -= piece->held;
+    s.spare.push_back(std::move(piece));
+  }
+  batch.clear();
+  if (s.reader_waits && reader_has_room(s)) s.room.notify_one();
+  if (!writer_can_go_on(s)) {
+    s.writer_waits = true;
+    s.run_done.wait(lock, [&] { return writer_can_go_on(s); });
+    s.writer_waits = false;
+  }
+  if (s.stopping) return;
+  while (!s.pieces.empty() && s.pieces.front()->done) {
+    batch.push_back(std::move(s.pieces.front()));
+    s.pieces.pop_front();
+  }
+}
+
+// Writes the pieces to the map file in order as they are done, and keeps
+// the first fault: a piece's own, or the failure of a write.
+void write_map(Shared& s) {
+  std::optional<textrec::Fault> outcome;
+  PieceList batch;
+  for (next_batch(s, batch); !batch.empty() && !outcome; next_batch(s, batch)) {
+    for (const std::unique_ptr<Piece>& piece : batch) {
+      try {
+        if (!piece->output.runs.empty()) textrec::write_captured_output(piece->output);
+      } catch (const textrec::Fault& fault) {
+        outcome = fault;
+        break;
+      }
+      if (piece->fault) {
+        outcome = piece->fault;
+        break;
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.outcome = std::move(outcome);
+    s.writer_done = true;
+  }
+  s.room.notify_all();
+}
+
+bool start_threads(Threads& t, int workers) {
+  try {
+    t.writer = std::thread(write_map, std::ref(t.shared));
+    for (int i = 0; i < workers; ++i) t.workers.emplace_back(work, std::ref(t.shared));
+  } catch (const std::system_error&) {
+    // Fewer workers do the same work more slowly; without any, none is done.
+  }
+  return t.writer.joinable() && !t.workers.empty();
+}
+
+// --- the reading thread --------------------------------------------------
+
+struct Reader {
+  CheckerState& state;
+  Shared& shared;
+  std::unique_ptr<Piece> run;  // the open run
+  PieceList ready;             // closed pieces not yet added to the shared ones
+  size_t ready_bytes = 0;
+  Job gathering;               // their runs, for one worker
+  PieceList spare;             // pieces for reuse, taken from the writer's
+  bool stop = false;           // the writer has ended: read no further
+};
+
+// Adds the ready pieces and hands their runs to a worker; then waits while
+// too much is unwritten.  Sets `stop` once the writer has ended (a fault:
+// nothing more is wanted).
+void publish(Reader& r) {
+  if (r.ready.empty()) return;
+  Shared& s = r.shared;
+  const bool job = !r.gathering.empty();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (std::unique_ptr<Piece>& piece : r.ready) {
+    s.pending += piece->held;
+    s.pieces.push_back(std::move(piece));
+  }
+  if (job) s.jobs.push_back(std::move(r.gathering));
+  if (r.spare.empty()) std::swap(r.spare, s.spare);
+  if (s.writer_waits && writer_can_go_on(s)) s.run_done.notify_all();
+  r.ready.clear();
+  r.ready_bytes = 0;
+  r.gathering.clear();
+  if (job) s.work_ready.notify_one();
+  if (s.pending > s.most_pending || s.pieces.size() > kMostPieces) {
+    s.reader_waits = true;
+    s.room.wait(lock, [&] { return reader_has_room(s); });
+    s.reader_waits = false;
+  }
+  r.stop = s.writer_done;
+}
+
+// A piece is ready: it is published with the others once they hold enough.
+void add_ready(Reader& r, std::unique_ptr<Piece> piece) {
+  r.ready_bytes += piece->held;
+  r.ready.push_back(std::move(piece));
+  if (r.ready_bytes >= kJobBytes || r.ready.size() >= kMostPieces / 16) publish(r);
+}
+
+std::unique_ptr<Piece> new_piece(Reader& r, bool is_run) {
+  if (r.spare.empty()) {
+    std::unique_ptr<Piece> piece = std::make_unique<Piece>();
+    piece->is_run = is_run;
+    return piece;
+  }
+  std::unique_ptr<Piece> piece = std::move(r.spare.back());
+  r.spare.pop_back();
+  piece->is_run = is_run;
+  piece->lines.clear();
+  piece->refs.clear();
+  piece->map_from.reset();
+  piece->map_to.reset();
+  piece->held = 0;
+  piece->done = false;
+  piece->output.bytes.clear();
+  piece->output.runs.clear();
+  piece->output.column = 0;
+  piece->fault.reset();
+  return piece;
+}
+
+void open_run(Reader& r, std::shared_ptr<MapHandover> map_from) {
+  const CheckerState& state = r.state;
+  r.run = new_piece(r, true);
+  RunSettings& settings = r.run->settings;
+  settings.english = state.english;
+  settings.map_size = state.map_size;
+  settings.field_separator = state.field_separator;
+  settings.column_separator = state.column_separator;
+  settings.equipment = state.current_equipment;
+  settings.frame = state.current_frame;
+  r.run->map_from = std::move(map_from);
+  r.run->output.file = state.map_file;
+}
+
+// Ends the open run.  Returns where it leaves its map when no summary ends
+// it and it may hold variables, else null (the next run starts from a
+// clear map).
+std::shared_ptr<MapHandover> close_run(Reader& r, bool summary, int64_t line) {
+  std::unique_ptr<Piece> run = std::move(r.run);
+  run->summary = summary;
+  run->summary_line = line;
+  run->held = run->lines.size();
+  std::shared_ptr<MapHandover> map_to;
+  if (run->refs.empty() && run->map_from == nullptr) {
+    run->done = true;  // a clear map and no lines: it writes nothing
+  } else {
+    if (!summary) map_to = run->map_to = std::make_shared<MapHandover>();
+    r.gathering.push_back(run.get());
+  }
+  add_ready(r, std::move(run));
+  return map_to;
+}
+
+// Runs the handler of a section line with its output captured.
+void handle_section_line(CheckerState& state, Piece& piece, LineKind kind) {
+  struct Capture {
+    explicit Capture(textrec::OutputCapture& c) { textrec::begin_output_capture(c); }
+    ~Capture() { textrec::end_output_capture(); }
+  } capture(piece.output);
+  switch (kind) {
+    case LineKind::network: read_network_header(state); break;
+    case LineKind::equipment: read_equipment_settings(state); break;
+    case LineKind::frame: read_frame_settings(state); break;
+    case LineKind::variable: break;
+  }
+}
+
+// The line just read starts a section: the open run ends (with the summary
+// the section's handler would write first), the handler runs, and a new
+// run opens.  A fault of the handler is raised after its piece is added.
+void start_section(Reader& r, LineKind kind) {
+  CheckerState& state = r.state;
+  const bool summary = kind == LineKind::frame || (kind == LineKind::equipment && state.equipment_count != 0);
+  std::shared_ptr<MapHandover> map = close_run(r, summary, textrec::lines_read(state.check_file));
+  std::unique_ptr<Piece> piece = new_piece(r, false);
+  piece->output.file = state.map_file;
+  piece->done = true;
+  Piece& added = *piece;
+  try {
+    handle_section_line(state, added, kind);
+  } catch (const textrec::Fault& fault) {
+    added.fault = fault;
+    added.held = added.output.bytes.size();
+    add_ready(r, std::move(piece));
+    throw;
+  }
+  added.held = added.output.bytes.size();
+  add_ready(r, std::move(piece));
+  open_run(r, std::move(map));
+}
+
+void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
+  Piece& run = *r.run;
+  run.refs.push_back({static_cast<uint32_t>(run.lines.size()), static_cast<uint32_t>(line.size()), line_number});
+  run.lines += line;
+  if (run.lines.size() >= r.state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
+}
+
+// Takes the plain lines in the input buffer, up to a section line, which
+// is left in line_text; returns its kind, or variable when there is none.
+// The variable lines stand one after another in the buffer, so each stretch
+// of them is copied into the run at once, with what lies between them.
+LineKind read_plain_variable_lines(Reader& r) {
+  CheckerState& state = r.state;
+  LineKind kind = LineKind::variable;
+  const char* stretch = nullptr;  // start of the stretch not yet copied
+  const char* stretch_end = nullptr;
+  size_t base = 0;                // where it goes in the run's text
+  auto copy_stretch = [&] {
+    if (stretch != nullptr) r.run->lines.append(stretch, static_cast<size_t>(stretch_end - stretch));
+    stretch = nullptr;
+  };
+  auto take = [&](std::string_view line, int64_t line_number) {
+    kind = kind_of_line(line);
+    if (kind != LineKind::variable) {
+      copy_stretch();
+      state.line_text.assign(line);
+      return false;
+    }
+    if (stretch == nullptr) {
+      stretch = line.data();
+      base = r.run->lines.size();
+    }
+    stretch_end = line.data() + line.size();
+    const size_t start = base + static_cast<size_t>(line.data() - stretch);
+    r.run->refs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(line.size()), line_number});
+    if (start + line.size() >= state.sharing.run_bytes) {
+      copy_stretch();
+      open_run(r, close_run(r, false, 0));
+      return !r.stop;
+    }
+    return true;
+  };
+  textrec::read_plain_lines(state.check_file, take);
+  copy_stretch();
+  return kind;
+}
+
+// One line by the reader's full rules.
+void read_next_line(Reader& r) {
+  CheckerState& state = r.state;
+  textrec::read_line(state.check_file, state.line_text);
+  const LineKind kind = kind_of_line(state.line_text);
+  if (kind == LineKind::variable) add_variable_line(r, state.line_text, textrec::lines_read(state.check_file));
+  else start_section(r, kind);
+}
+
+// Every line of the check file, and the last summary at its end.  A fault
+// of this thread becomes the last piece.
+void read_lines(Reader& r) {
+  CheckerState& state = r.state;
+  try {
+    for (;;) {
+      textrec::set_section(10);
+      if (textrec::at_end_of_file(state.check_file)) break;
+      const LineKind kind = read_plain_variable_lines(r);
+      if (kind != LineKind::variable) {
+        start_section(r, kind);
+      } else if (!r.stop) {
+        textrec::set_section(10);
+        if (textrec::at_end_of_file(state.check_file)) break;
+        read_next_line(r);
+      }
+      textrec::set_section(14);
+      if (r.stop) return;
+    }
+    textrec::set_section(14);
+    close_run(r, true, textrec::lines_read(state.check_file));
+  } catch (const textrec::Fault& fault) {
+    if (r.run != nullptr) close_run(r, false, 0);
+    if (r.ready.empty() || !r.ready.back()->fault) {
+      std::unique_ptr<Piece> piece = new_piece(r, false);
+      piece->done = true;
+      piece->fault = fault;
+      add_ready(r, std::move(piece));
+    }
+  }
+}
+
+}  // namespace
+
+int worker_count(const WorkSharing& sharing) {
+  if (sharing.workers >= 0) return sharing.workers;
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors <= 1) return 0;
+  return std::min(kMostWorkers, static_cast<int>(processors) - 1);
+}
+
+bool check_lines_with_workers(CheckerState& state, int workers) {
+  Shared shared;
+  shared.input_name = textrec::file_name_of(state.check_file);
+  shared.most_pending = state.sharing.pending_bytes;
+  Threads threads{shared, {}, {}};
+  if (!start_threads(threads, workers)) return false;
+  textrec::read_ahead(state.check_file);
+  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false};
+  open_run(reader, nullptr);
+  read_lines(reader);
+  publish(reader);
+  std::optional<textrec::Fault> outcome;
+  {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    shared.reading_done = true;
+    shared.run_done.notify_all();
+    shared.room.wait(lock, [&] { return shared.writer_done; });
+    outcome = shared.outcome;
+  }
+  // A fault leaves its section current, as when it is raised on this
+  // thread (the error report's own faults name it).
+  textrec::set_section(outcome ? outcome->error_line : 14);
+  if (outcome) throw *outcome;
+  return true;
+}
+
+}  // namespace frame

@@ -1,8 +1,9 @@
 // A whole frame run over a "QX_check.txt" made of the bytes.
 //
 // The run ends cleanly or through the error report, as in main.  Each
-// input is checked twice: once alone and once with the HTML page written
-// beside it, and the map must come out the same both times.  Beyond what
+// input is checked three times: on one thread, with worker threads that
+// take a run of one line at a time, and with the HTML page written beside
+// it; the map and the fault must come out the same every time.  Beyond what
 // the sanitizers see, the target checks that a fault carries an error
 // number that a check file can cause and an error line number of the
 // checker, and that a fault once the map is open leaves the report's line
@@ -33,14 +34,24 @@ void check_fault(const textrec::Fault& fault) {
     broken("error line number " + std::to_string(fault.error_line) + " is none of the checker's");
 }
 
-// One run as main makes it; returns the map as it was left.
-std::string run_once(bool with_page) {
+struct Way {
+  bool with_page;
+  frame::WorkSharing sharing;
+};
+constexpr Way kOneThread = {false, {0, 256 * 1024, 4 << 20}};
+constexpr Way kWorkers = {false, {2, 1, 1}};  // a run per line, reading held back
+constexpr Way kWithPage = {true, {-1, 256 * 1024, 4 << 20}};
+
+// One run as main makes it; returns the map as it was left, then the
+// fault's error number, section, file and input line.
+std::string run_once(const Way& way) {
   fuzz_support::remove_file(kMapFile);
   fuzz_support::remove_file(kPageFile);
   frame::CheckerState state;
-  if (with_page) state.page.path = fuzz_support::private_dir() + "/" + kPageFile;
+  if (way.with_page) state.page.path = fuzz_support::private_dir() + "/" + kPageFile;
   textrec::install_error_report();
   frame::create_checker_state(state);
+  state.sharing = way.sharing;
   try {
     frame::run_checker(state);
   } catch (const textrec::Fault& fault) {
@@ -54,7 +65,8 @@ std::string run_once(bool with_page) {
       if (last == std::string::npos || map.find("\r\n", last) + 2 != map.size())
         broken("the map does not end with the report's line");
     }
-    return map;
+    return map + "\n-- error " + std::to_string(fault.error_number) + " line " + std::to_string(fault.error_line) +
+           " " + fault.file_name + " " + std::to_string(fault.input_line);
   }
   if (!fuzz_support::file_exists(kMapFile)) broken("no map after a clean run");
   return fuzz_support::read_bytes(kMapFile);
@@ -69,7 +81,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::write_bytes(kCheckFile, std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::string alone = run_once(false);
-  if (run_once(true) != alone) broken("the map differs when the page is written");
+  const std::string alone = run_once(kOneThread);
+  if (run_once(kWorkers) != alone) broken("the map or fault differs with worker threads");
+  if (run_once(kWithPage) != alone) broken("the map or fault differs when the page is written");
   return 0;
 }

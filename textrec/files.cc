@@ -145,6 +145,7 @@ void flush(FileEntry& f) {
 }
 
 void release(FileEntry& f) {
+  f.ahead.reset();  // no read may be under way when the descriptor goes
   platform::close_fd(f.fd);
   f = FileEntry();
 }
@@ -356,6 +357,7 @@ void close_file(int number) {
       throw;
     }
   }
+  f.ahead.reset();  // no read may be under way when the descriptor goes
   if (platform::close_fd(f.fd) != 0 && f.mode != FileMode::input && errno != EINTR) {
     const int err = errno;
     FileEntry copy_for_message;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMostWorkers = 8;
 constexpr size_t kMostPieces = 4096;     // reading waits while this many are unwritten
-constexpr size_t kJobBytes = 64 * 1024;  // lines handed to a worker at a time
+constexpr size_t kJobBytes = 32 * 1024;  // lines handed to a worker at a time
 
 // What the handlers of a variable line and the summary read of the state,
 // as it stands when the run of lines begins.
@@ -51,11 +51,11 @@ struct LineRef {
   int64_t number;
 };
 
-// A piece of the map file in the order of the check file: the output of a
-// section line's handler (run on the reading thread), or a run of variable
-// lines with what their handlers write (run on a worker).
+// A piece of the map file in the order of the check file: the output of
+// the section line that opens a run of variable lines (written on the
+// reading thread), then what the handlers of those lines and the summary
+// that may end them write (on a worker).
 struct Piece {
-  bool is_run = false;
   RunSettings settings;
   Text lines;                                    // the run's lines, one after another
   std::vector<LineRef> refs;                     // where each line stands in `lines`
@@ -341,15 +341,12 @@ void add_ready(Reader& r, std::unique_ptr<Piece> piece) {
   if (r.ready_bytes >= kJobBytes || r.ready.size() >= kMostPieces / 16) publish(r);
 }
 
-std::unique_ptr<Piece> new_piece(Reader& r, bool is_run) {
+std::unique_ptr<Piece> new_piece(Reader& r) {
   if (r.spare.empty()) {
-    std::unique_ptr<Piece> piece = std::make_unique<Piece>();
-    piece->is_run = is_run;
-    return piece;
+    return std::make_unique<Piece>();
   }
   std::unique_ptr<Piece> piece = std::move(r.spare.back());
   r.spare.pop_back();
-  piece->is_run = is_run;
   piece->lines.clear();
   piece->refs.clear();
   piece->map_from.reset();
@@ -363,18 +360,23 @@ std::unique_ptr<Piece> new_piece(Reader& r, bool is_run) {
   return piece;
 }
 
-void open_run(Reader& r, std::shared_ptr<MapHandover> map_from) {
+// Opens a run with the settings now in force; `run`, when given, already
+// holds the output of the section line that starts it.
+void open_run(Reader& r, std::shared_ptr<MapHandover> map_from, std::unique_ptr<Piece> run = nullptr) {
   const CheckerState& state = r.state;
-  r.run = new_piece(r, true);
-  RunSettings& settings = r.run->settings;
+  if (run == nullptr) {
+    run = new_piece(r);
+    run->output.file = state.map_file;
+  }
+  RunSettings& settings = run->settings;
   settings.english = state.english;
   settings.map_size = state.map_size;
   settings.field_separator = state.field_separator;
   settings.column_separator = state.column_separator;
   settings.equipment = state.current_equipment;
   settings.frame = state.current_frame;
-  r.run->map_from = std::move(map_from);
-  r.run->output.file = state.map_file;
+  run->map_from = std::move(map_from);
+  r.run = std::move(run);
 }
 
 // Ends the open run.  Returns where it leaves its map when no summary ends
@@ -384,7 +386,7 @@ std::shared_ptr<MapHandover> close_run(Reader& r, bool summary, int64_t line) {
   std::unique_ptr<Piece> run = std::move(r.run);
   run->summary = summary;
   run->summary_line = line;
-  run->held = run->lines.size();
+  run->held = run->lines.size() + run->output.bytes.size();
   std::shared_ptr<MapHandover> map_to;
   if (run->refs.empty() && run->map_from == nullptr) {
     run->done = true;  // a clear map and no lines: it writes nothing
@@ -417,21 +419,19 @@ void start_section(Reader& r, LineKind kind) {
   CheckerState& state = r.state;
   const bool summary = kind == LineKind::frame || (kind == LineKind::equipment && state.equipment_count != 0);
   std::shared_ptr<MapHandover> map = close_run(r, summary, textrec::lines_read(state.check_file));
-  std::unique_ptr<Piece> piece = new_piece(r, false);
-  piece->output.file = state.map_file;
-  piece->done = true;
-  Piece& added = *piece;
+  // The section's own lines go first in the output of the run it opens.
+  std::unique_ptr<Piece> run = new_piece(r);
+  run->output.file = state.map_file;
   try {
-    handle_section_line(state, added, kind);
+    handle_section_line(state, *run, kind);
   } catch (const textrec::Fault& fault) {
-    added.fault = fault;
-    added.held = added.output.bytes.size();
-    add_ready(r, std::move(piece));
+    run->fault = fault;
+    run->done = true;
+    run->held = run->output.bytes.size();
+    add_ready(r, std::move(run));
     throw;
   }
-  added.held = added.output.bytes.size();
-  add_ready(r, std::move(piece));
-  open_run(r, std::move(map));
+  open_run(r, std::move(map), std::move(run));
 }
 
 void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
@@ -514,7 +514,7 @@ void read_lines(Reader& r) {
   } catch (const textrec::Fault& fault) {
     if (r.run != nullptr) close_run(r, false, 0);
     if (r.ready.empty() || !r.ready.back()->fault) {
-      std::unique_ptr<Piece> piece = new_piece(r, false);
+      std::unique_ptr<Piece> piece = new_piece(r);
       piece->done = true;
       piece->fault = fault;
       add_ready(r, std::move(piece));

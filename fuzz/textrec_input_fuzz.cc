@@ -1,8 +1,9 @@
-// read_line and read_items over arbitrary bytes.
+// read_line, read_plain_lines and read_items over arbitrary bytes.
 //
 // The bytes become a file.  A first pass reads it line by line and checks
 // every line, the end test and the final error 62 against a byte-by-byte
-// model of the line rules.  A second pass opens it again and reads items
+// model of the line rules; another does the same taking lines in bulk
+// where the reader allows, with the file read ahead for every other input.  A second pass opens it again and reads items
 // and lines in an order that the bytes choose (text, 16-bit and real
 // targets, runs of three items, whole lines between them), checking that
 // every read consumes input, every fault is one that the reader may raise,
@@ -134,6 +135,41 @@ void read_lines(const std::string& bytes) {
   textrec::close_all_files();
 }
 
+// The same lines taken in bulk by read_plain_lines where it takes them and
+// by read_line where it stops, with the file read ahead or not: every line,
+// its number and the end must be those of the line rules.
+void read_lines_in_bulk(const std::string& bytes, bool ahead) {
+  LineModel model(bytes);
+  textrec::open_text_file(kName, kFile, textrec::FileMode::input);
+  if (ahead) textrec::read_ahead(kFile);
+  Text line, want;
+  int64_t number = 0;
+  auto take = [&](std::string_view taken, int64_t taken_number) {
+    if (model.read_line(want) != 0 || taken != want) broken("read_plain_lines gave another line than the line rules");
+    if (taken_number != ++number) broken("read_plain_lines gave a wrong line number");
+    return true;
+  };
+  for (;;) {
+    if (textrec::at_end_of_file(kFile) != model.at_end()) broken("the end test differs after bulk reading");
+    if (model.at_end()) break;
+    textrec::read_plain_lines(kFile, take);
+    if (textrec::lines_read(kFile) != number) broken("lines taken in bulk were not counted");
+    if (textrec::at_end_of_file(kFile)) continue;
+    const int want_error = model.read_line(want);
+    int error = 0;
+    try {
+      textrec::read_line(kFile, line);
+    } catch (const Fault& fault) {
+      error = fault.error_number;
+    }
+    if (error != want_error) broken("read_line after bulk reading gave error " + std::to_string(error));
+    if (error != 0) break;
+    if (line != want) broken("read_line after bulk reading gave another line than the line rules");
+    if (textrec::lines_read(kFile) != ++number) broken("read_line after bulk reading miscounted");
+  }
+  textrec::close_all_files();
+}
+
 // Only the lines, and that they keep within their limits.
 void read_large_file() {
   textrec::open_text_file(kName, kFile, textrec::FileMode::input);
@@ -195,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
     read_lines(bytes);
+    read_lines_in_bulk(bytes, size % 2 == 0);
     static const uint8_t kOneChoice = 0;
     if (size > 0) read_mixed(bytes, data, size);
     else read_mixed(bytes, &kOneChoice, 1);

@@ -46,8 +46,13 @@ class FileTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
-TEST_F(FileTest, LineEnds) {
-  struct Case { std::string bytes; Lines lines; } cases[] = {
+struct LineCase {
+  std::string bytes;
+  Lines lines;
+};
+
+const std::vector<LineCase>& line_cases() {
+  static const std::vector<LineCase> cases = {
       {"a\r\nb", {"a", "b"}},
       {"a\r\n\x1A" "junk", {"a"}},
       {"a\x1A" "b\r\n", {"a"}},
@@ -61,11 +66,56 @@ TEST_F(FileTest, LineEnds) {
       {"", {}},
       {"\r\n\r\n", {"", ""}},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST_F(FileTest, LineEnds) {
+  for (const LineCase& c : line_cases()) {
     open_bytes(c.bytes);
     EXPECT_EQ(all_lines(), c.lines) << "bytes: " << c.bytes;
     EXPECT_EQ(fault_of([] { read_line(1); }), 62);
     close_file(1);
+  }
+}
+
+// Lines taken in bulk where read_plain_lines takes them, by read_line
+// where it stops: the same lines with the same numbers, read ahead or not,
+// and a line cut by the end of the first buffer.
+TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
+  std::vector<LineCase> cases = line_cases();
+  // Lines up to three bytes before the end of the 256 KB buffer, so that
+  // "ab" CR stands in the first buffer and its LF in the second.
+  LineCase cut;
+  for (int i = 0; i < 262; ++i) {
+    cut.bytes += std::string(998, 'f') + "\r\n";
+    cut.lines.push_back(std::string(998, 'f'));
+  }
+  cut.bytes += std::string(139, 'g') + "\r\nab\r\ncd\r\n";
+  cut.lines.insert(cut.lines.end(), {std::string(139, 'g'), "ab", "cd"});
+  cases.push_back(cut);
+  cases.push_back({"a\r\nb\r\nSTOP\r\nc\r\n", {"a", "b", "STOP", "c"}});
+  for (const bool ahead : {false, true}) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(ahead ? "read ahead" : "read when needed");
+      open_bytes(c.bytes);
+      if (ahead) read_ahead(1);
+      Lines lines;
+      bool numbered = true;
+      auto take = [&](std::string_view line, int64_t number) {
+        lines.emplace_back(line);
+        numbered = numbered && number == static_cast<int64_t>(lines.size());
+        return line != "STOP";  // stops after this line
+      };
+      while (!at_end_of_file(1)) {
+        read_plain_lines(1, take);
+        EXPECT_EQ(lines_read(1), static_cast<int64_t>(lines.size()));
+        if (!at_end_of_file(1)) lines.push_back(read_line(1));
+      }
+      EXPECT_TRUE(numbered);
+      EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
+      EXPECT_EQ(fault_of([] { read_line(1); }), 62);
+      close_file(1);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -39,6 +40,7 @@ struct ReadAhead {
   std::mutex mutex;
   std::condition_variable changed;
   std::unique_ptr<char[]> buffer;  // being filled, or filled and waiting
+  std::vector<uint32_t> specials;  // where its CR, LF, NUL and 1Ah bytes stand
   int64_t result = 0;              // the read's byte count, or -1
   int error = 0;                   // errno of a failed read
   bool filled = false;
@@ -71,6 +73,12 @@ struct FileEntry {
   // there is none), as far as known; an entry below pos is out of date.
   std::array<size_t, 4> next_special{};
   bool specials_known = false;
+  // Input read ahead: every CR, LF, NUL and 1Ah of the buffer in order,
+  // ended by the buffer's length, found by the read-ahead thread; the entry
+  // at special_at is the first that may lie at or after pos.
+  std::vector<uint32_t> specials;
+  size_t special_at = 0;
+  bool indexed = false;
   std::unique_ptr<ReadAhead> ahead;  // input read on another thread, when asked for
 };
 
@@ -158,6 +166,30 @@ FileEntry& input_entry(int number) {
   return f;
 }
 
+bool is_line_special(char c) { return c == '\r' || c == '\n' || c == 0 || c == kEofByte; }
+
+// Every position of a CR, LF, NUL or 1Ah in buf[0, len), then len.  The
+// four are all at most 1Ah, so a block of sixteen bytes is looked at byte
+// by byte only when it holds such a control byte.
+void index_specials(const char* buf, size_t len, std::vector<uint32_t>& out) {
+  out.clear();
+  size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i highest = _mm_set1_epi8(kEofByte);
+  for (; at + 16 <= len; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + at));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t hit = at + static_cast<size_t>(std::countr_zero(mask));
+      if (is_line_special(buf[hit])) out.push_back(static_cast<uint32_t>(hit));
+    }
+  }
+#endif
+  for (; at < len; ++at)
+    if (is_line_special(buf[at])) out.push_back(static_cast<uint32_t>(at));
+  out.push_back(static_cast<uint32_t>(len));
+}
+
 void read_ahead_loop(ReadAhead& a) {
   std::unique_lock<std::mutex> lock(a.mutex);
   for (;;) {
@@ -166,6 +198,7 @@ void read_ahead_loop(ReadAhead& a) {
     lock.unlock();
     const int64_t n = platform::read_some(a.fd, a.buffer.get(), kBufferSize);
     const int error = errno;
+    if (n > 0) index_specials(a.buffer.get(), static_cast<size_t>(n), a.specials);
     lock.lock();
     a.result = n;
     a.error = error;
@@ -178,6 +211,7 @@ void read_ahead_loop(ReadAhead& a) {
 // The next buffer of the file: read here, or taken from the read-ahead
 // thread (and the thread set to read the one after it).
 int64_t read_buffer(FileEntry& f) {
+  f.indexed = false;
   if (f.ahead == nullptr) return platform::read_some(f.fd, f.buffer.get(), kBufferSize);
   ReadAhead& a = *f.ahead;
   std::unique_lock<std::mutex> lock(a.mutex);
@@ -185,6 +219,9 @@ int64_t read_buffer(FileEntry& f) {
   const int64_t n = a.result;
   errno = a.error;
   f.buffer.swap(a.buffer);
+  f.specials.swap(a.specials);
+  f.special_at = 0;
+  f.indexed = n > 0;
   if (n > 0) {
     a.filled = false;
     a.changed.notify_all();
@@ -241,6 +278,10 @@ void end_line_after_cr(FileEntry& f) {
 // found, so a buffer is scanned at most once per kind, however densely the
 // kinds alternate (a tail of NUL bytes, lines of line feeds).
 size_t plain_run_end(FileEntry& f) {
+  if (f.indexed) {
+    while (f.specials[f.special_at] < f.pos) ++f.special_at;  // ends with len, which is not below pos
+    return std::min<size_t>(f.specials[f.special_at], f.len);
+  }
   static constexpr char kSpecials[] = {'\r', '\n', '\0', kEofByte};
   const char* buf = f.buffer.get();
   size_t end = f.len;
@@ -453,35 +494,6 @@ void read_line(int number, Text& line) {
   }
 }
 
-namespace {
-
-bool is_line_special(char c) { return c == '\r' || c == '\n' || c == 0 || c == kEofByte; }
-
-// Index of the first CR, LF, NUL or 1Ah at or after `from` in buf, or len.
-// One pass for the four kinds, sixteen bytes at a time where the processor
-// allows: a line is short, and a search per kind would cost more.  The
-// four are all at most 1Ah, so a block is looked at byte by byte only when
-// it holds such a control byte (a tab, say, or one of the four).
-size_t find_line_special(const char* buf, size_t from, size_t len) {
-  size_t at = from;
-#if defined(__SSE2__)
-  const __m128i highest = _mm_set1_epi8(kEofByte);
-  while (at + 16 <= len) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + at));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
-    for (; mask != 0; mask &= mask - 1) {
-      const size_t hit = at + static_cast<size_t>(std::countr_zero(mask));
-      if (is_line_special(buf[hit])) return hit;
-    }
-    at += 16;
-  }
-#endif
-  while (at < len && !is_line_special(buf[at])) ++at;
-  return at;
-}
-
-}  // namespace
-
 void read_ahead(int number) {
   FileEntry& f = input_entry(number);
   if (f.ahead != nullptr || f.at_end) return;
@@ -501,7 +513,7 @@ void read_plain_lines(int number, PlainLineTaker take, void* context) {
   for (;;) {
     if (f.pos >= f.len) return;
     const char* buf = f.buffer.get();
-    const size_t cr = find_line_special(buf, f.pos, f.len);
+    const size_t cr = plain_run_end(f);
     if (cr == f.len || buf[cr] != '\r' || cr - f.pos > static_cast<size_t>(kMaxTextLength)) return;
     size_t next = cr + 1;
     if (next == f.len && !f.at_end) return;  // whether a line feed follows is in the next buffer

@@ -103,6 +103,7 @@ struct WorkSharing {
   int workers = -1;                // -1: as the machine allows; 0: none
   size_t run_bytes = 256 * 1024;   // a run of lines is handed over at this size
   size_t pending_bytes = 1 << 20;  // reading waits while this much is unwritten
+  size_t pieces = 384;             // pieces of output made at most, then reused
 };
 
 struct CheckerState {

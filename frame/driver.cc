@@ -57,6 +57,10 @@ void check_lines(CheckerState& state) {
 
 }  // namespace
 
+uint64_t section_word_lengths() {
+  return uint64_t{1} << kNetworkWord.size() | uint64_t{1} << kEquipmentWord.size() | uint64_t{1} << kFrameWord.size();
+}
+
 LineKind kind_of_line(std::string_view line) {
   const size_t n = line.size();  // most lines are of none of the words' lengths
   if (n != kNetworkWord.size() && n != kEquipmentWord.size() && n != kFrameWord.size()) return LineKind::variable;

@@ -2,6 +2,9 @@
 // the network section and the map file's part of the error report.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "frame/checker_state.h"
 #include "textrec/fault.h"
 
@@ -21,6 +24,9 @@ void run_checker(CheckerState& state);
 // section (the line is exactly the section word), or else a variable.
 enum class LineKind { network, equipment, frame, variable };
 LineKind kind_of_line(std::string_view line);
+// Bit n set for the length n of each section word: a line of no other
+// length is a variable line.
+uint64_t section_word_lengths();
 
 // Reads the network code item that follows "START_NETWORK".
 void read_network_header(CheckerState& state);

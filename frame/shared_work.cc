@@ -24,7 +24,8 @@ namespace frame {
 namespace {
 
 constexpr int kMostWorkers = 8;
-constexpr size_t kMostPieces = 4096;     // reading waits while this many are unwritten
+constexpr size_t kMostPieces = 256;      // reading waits while this many are unwritten
+constexpr size_t kKeptCapacity = 64 * 1024;  // a reused piece keeps buffers up to this size
 constexpr size_t kJobBytes = 32 * 1024;  // lines handed to a worker at a time
 
 // What the handlers of a variable line and the summary read of the state,
@@ -244,7 +245,7 @@ void next_batch(Shared& s, PieceList& batch) {
     s.spare.push_back(std::move(piece));
   }
   batch.clear();
-  if (s.reader_waits && reader_has_room(s)) s.room.notify_one();
+  if (s.reader_waits) s.room.notify_one();  // for room, or for pieces to reuse
   if (!writer_can_go_on(s)) {
     s.writer_waits = true;
     s.run_done.wait(lock, [&] { return writer_can_go_on(s); });
@@ -305,6 +306,9 @@ struct Reader {
   Job gathering;               // their runs, for one worker
   PieceList spare;             // pieces for reuse, taken from the writer's
   bool stop = false;           // the writer has ended: read no further
+  size_t made = 0;              // pieces made so far
+  uint64_t section_lengths = section_word_lengths();
+  std::vector<textrec::PlainLine> plain;  // lines taken in bulk, reused
 };
 
 // Adds the ready pieces and hands their runs to a worker; then waits while
@@ -341,20 +345,44 @@ void add_ready(Reader& r, std::unique_ptr<Piece> piece) {
   if (r.ready_bytes >= kJobBytes || r.ready.size() >= kMostPieces / 16) publish(r);
 }
 
+// Empties a text or list for reuse; one that grew large for a big run is
+// given back, so that the pieces do not keep the largest size ever seen.
+template <class Buffer>
+void empty_for_reuse(Buffer& buffer) {
+  if (buffer.capacity() * sizeof(buffer[0]) > kKeptCapacity) Buffer().swap(buffer);
+  else buffer.clear();
+}
+
+// A written piece for reuse, or a fresh one while fewer than
+// sharing.pieces have been made; otherwise waits for the writer to give pieces back
+// (the ready ones are published first: the writer may be waiting for them).
 std::unique_ptr<Piece> new_piece(Reader& r) {
   if (r.spare.empty()) {
+    Shared& s = r.shared;
+    const bool all_made = r.made >= std::max<size_t>(r.state.sharing.pieces, 1);
+    if (all_made) publish(r);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (all_made && s.spare.empty()) {
+      s.reader_waits = true;
+      s.room.wait(lock, [&] { return !s.spare.empty() || s.writer_done; });
+      s.reader_waits = false;
+    }
+    std::swap(r.spare, s.spare);
+  }
+  if (r.spare.empty()) {
+    ++r.made;
     return std::make_unique<Piece>();
   }
   std::unique_ptr<Piece> piece = std::move(r.spare.back());
   r.spare.pop_back();
-  piece->lines.clear();
-  piece->refs.clear();
+  empty_for_reuse(piece->lines);
+  empty_for_reuse(piece->refs);
   piece->map_from.reset();
   piece->map_to.reset();
   piece->held = 0;
   piece->done = false;
-  piece->output.bytes.clear();
-  piece->output.runs.clear();
+  empty_for_reuse(piece->output.bytes);
+  empty_for_reuse(piece->output.runs);
   piece->output.column = 0;
   piece->fault.reset();
   return piece;
@@ -441,44 +469,22 @@ void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
   if (run.lines.size() >= r.state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
 }
 
-// Takes the plain lines in the input buffer, up to a section line, which
-// is left in line_text; returns its kind, or variable when there is none.
-// The variable lines stand one after another in the buffer, so each stretch
-// of them is copied into the run at once, with what lies between them.
-LineKind read_plain_variable_lines(Reader& r) {
+// Takes the plain lines in the input buffer that cannot be section lines;
+// they stand one after another there, so the whole stretch is copied into
+// the run at once, with the line ends between them.
+void read_plain_variable_lines(Reader& r) {
   CheckerState& state = r.state;
-  LineKind kind = LineKind::variable;
-  const char* stretch = nullptr;  // start of the stretch not yet copied
-  const char* stretch_end = nullptr;
-  size_t base = 0;                // where it goes in the run's text
-  auto copy_stretch = [&] {
-    if (stretch != nullptr) r.run->lines.append(stretch, static_cast<size_t>(stretch_end - stretch));
-    stretch = nullptr;
-  };
-  auto take = [&](std::string_view line, int64_t line_number) {
-    kind = kind_of_line(line);
-    if (kind != LineKind::variable) {
-      copy_stretch();
-      state.line_text.assign(line);
-      return false;
-    }
-    if (stretch == nullptr) {
-      stretch = line.data();
-      base = r.run->lines.size();
-    }
-    stretch_end = line.data() + line.size();
-    const size_t start = base + static_cast<size_t>(line.data() - stretch);
-    r.run->refs.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(line.size()), line_number});
-    if (start + line.size() >= state.sharing.run_bytes) {
-      copy_stretch();
-      open_run(r, close_run(r, false, 0));
-      return !r.stop;
-    }
-    return true;
-  };
-  textrec::read_plain_lines(state.check_file, take);
-  copy_stretch();
-  return kind;
+  Piece& run = *r.run;
+  const size_t room = state.sharing.run_bytes > run.lines.size() ? state.sharing.run_bytes - run.lines.size() : 1;
+  r.plain.clear();
+  int64_t first = 0;
+  const std::string_view stretch =
+      textrec::read_plain_lines(state.check_file, r.section_lengths, room, r.plain, first);
+  if (r.plain.empty()) return;
+  const uint32_t base = static_cast<uint32_t>(run.lines.size());
+  run.lines.append(stretch);
+  for (const textrec::PlainLine& line : r.plain) run.refs.push_back({base + line.start, line.size, first++});
+  if (run.lines.size() >= state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
 }
 
 // One line by the reader's full rules.
@@ -498,10 +504,8 @@ void read_lines(Reader& r) {
     for (;;) {
       textrec::set_section(10);
       if (textrec::at_end_of_file(state.check_file)) break;
-      const LineKind kind = read_plain_variable_lines(r);
-      if (kind != LineKind::variable) {
-        start_section(r, kind);
-      } else if (!r.stop) {
+      read_plain_variable_lines(r);
+      if (!r.stop) {
         textrec::set_section(10);
         if (textrec::at_end_of_file(state.check_file)) break;
         read_next_line(r);
@@ -538,7 +542,7 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   Threads threads{shared, {}, {}};
   if (!start_threads(threads, workers)) return false;
   textrec::read_ahead(state.check_file);
-  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false};
+  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}};
   open_run(reader, nullptr);
   read_lines(reader);
   publish(reader);

@@ -38,9 +38,9 @@ struct Way {
   bool with_page;
   frame::WorkSharing sharing;
 };
-constexpr Way kOneThread = {false, {0, 256 * 1024, 4 << 20}};
-constexpr Way kWorkers = {false, {2, 1, 1}};  // a run per line, reading held back
-constexpr Way kWithPage = {true, {-1, 256 * 1024, 4 << 20}};
+constexpr Way kOneThread = {false, {0, 256 * 1024, 4 << 20, 384}};
+constexpr Way kWorkers = {false, {2, 1, 1, 2}};  // a run per line, reading held back, two pieces
+constexpr Way kWithPage = {true, {-1, 256 * 1024, 4 << 20, 384}};
 
 // One run as main makes it; returns the map as it was left, then the
 // fault's error number, section, file and input line.

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "textrec/text_input.h"
@@ -138,21 +139,25 @@ void read_lines(const std::string& bytes) {
 // The same lines taken in bulk by read_plain_lines where it takes them and
 // by read_line where it stops, with the file read ahead or not: every line,
 // its number and the end must be those of the line rules.
-void read_lines_in_bulk(const std::string& bytes, bool ahead) {
+void read_lines_in_bulk(const std::string& bytes, bool ahead, uint64_t stop_lengths, size_t most_bytes) {
   LineModel model(bytes);
   textrec::open_text_file(kName, kFile, textrec::FileMode::input);
   if (ahead) textrec::read_ahead(kFile);
   Text line, want;
   int64_t number = 0;
-  auto take = [&](std::string_view taken, int64_t taken_number) {
-    if (model.read_line(want) != 0 || taken != want) broken("read_plain_lines gave another line than the line rules");
-    if (taken_number != ++number) broken("read_plain_lines gave a wrong line number");
-    return true;
-  };
+  std::vector<textrec::PlainLine> plain;
   for (;;) {
     if (textrec::at_end_of_file(kFile) != model.at_end()) broken("the end test differs after bulk reading");
     if (model.at_end()) break;
-    textrec::read_plain_lines(kFile, take);
+    plain.clear();
+    int64_t first = 0;
+    const std::string_view stretch = textrec::read_plain_lines(kFile, stop_lengths, most_bytes, plain, first);
+    for (const textrec::PlainLine& taken : plain) {
+      if (taken.size < 64 && (stop_lengths >> taken.size & 1) != 0) broken("read_plain_lines took a stop length");
+      if (model.read_line(want) != 0 || stretch.substr(taken.start, taken.size) != want)
+        broken("read_plain_lines gave another line than the line rules");
+      if (first++ != ++number) broken("read_plain_lines gave a wrong line number");
+    }
     if (textrec::lines_read(kFile) != number) broken("lines taken in bulk were not counted");
     if (textrec::at_end_of_file(kFile)) continue;
     const int want_error = model.read_line(want);
@@ -231,7 +236,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
     read_lines(bytes);
-    read_lines_in_bulk(bytes, size % 2 == 0);
+    // The last bytes choose the lengths to stop at and how much to take at a time.
+    const uint64_t stop_lengths = size > 1 ? uint64_t{1} << (data[size - 1] % 64) : 0;
+    const size_t most_bytes = size > 2 && data[size - 2] % 4 == 0 ? 1 + data[size - 2] : size_t{1} << 30;
+    read_lines_in_bulk(bytes, size % 2 == 0, stop_lengths, most_bytes);
     static const uint8_t kOneChoice = 0;
     if (size > 0) read_mixed(bytes, data, size);
     else read_mixed(bytes, &kOneChoice, 1);

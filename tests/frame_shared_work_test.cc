@@ -60,17 +60,20 @@ std::string describe(const Outcome& o) {
          " in " + o.fault->file_name + " at input line " + std::to_string(o.fault->input_line);
 }
 
-const frame::WorkSharing kOneThread = {0, 256 * 1024, 4 << 20};
+const frame::WorkSharing kOneThread = {0, 256 * 1024, 4 << 20, 384};
 // Runs cut after every line, reading held back after every piece.
-const frame::WorkSharing kSmallRuns = {3, 1, 1};
-const frame::WorkSharing kUsualRuns = {4, 256 * 1024, 4 << 20};
+const frame::WorkSharing kSmallRuns = {3, 1, 1, 384};
+const frame::WorkSharing kUsualRuns = {4, 256 * 1024, 4 << 20, 384};
+// Short runs, no bound on bytes and three pieces in all: reading waits for
+// written pieces to reuse.
+const frame::WorkSharing kFewPieces = {2, 64, size_t{1} << 40, 3};
 
 // Runs the check file every way and expects the same outcome.
 void expect_same_outcomes(const std::string& check_file) {
   const std::string dir = test_support::make_scratch_dir();
   test_support::write_file(dir + "/QX_check.txt", check_file);
   const Outcome alone = run_in(dir, kOneThread);
-  for (const frame::WorkSharing& sharing : {kSmallRuns, kUsualRuns}) {
+  for (const frame::WorkSharing& sharing : {kSmallRuns, kUsualRuns, kFewPieces}) {
     SCOPED_TRACE("workers " + std::to_string(sharing.workers) + ", runs of " + std::to_string(sharing.run_bytes));
     const Outcome shared = run_in(dir, sharing);
     EXPECT_EQ(describe(shared), describe(alone));
@@ -164,6 +167,8 @@ TEST(FrameSharedWork, SectionsThatDoNotEndAFrame) {
       frame_text(2, 4));
   // One frame much larger than a run: it is handed over in parts.
   expect_same_outcomes(kHeader + frame_text(1, 20000));
+  // Many small frames.
+  expect_same_outcomes(many_frames(3000, 2));
 }
 
 TEST(FrameSharedWork, WriteFailureNamesTheSameSection) {

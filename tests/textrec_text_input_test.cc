@@ -80,7 +80,8 @@ TEST_F(FileTest, LineEnds) {
 
 // Lines taken in bulk where read_plain_lines takes them, by read_line
 // where it stops: the same lines with the same numbers, read ahead or not,
-// and a line cut by the end of the first buffer.
+// with a line cut by the end of the first buffer, lines of a stop length
+// left to read_line, and bulk reads of one line at a time.
 TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
   std::vector<LineCase> cases = line_cases();
   // Lines up to three bytes before the end of the 256 KB buffer, so that
@@ -93,28 +94,34 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
   cut.bytes += std::string(139, 'g') + "\r\nab\r\ncd\r\n";
   cut.lines.insert(cut.lines.end(), {std::string(139, 'g'), "ab", "cd"});
   cases.push_back(cut);
-  cases.push_back({"a\r\nb\r\nSTOP\r\nc\r\n", {"a", "b", "STOP", "c"}});
+  cases.push_back({"a\r\nbb\r\nSTOP\r\nc\r\n", {"a", "bb", "STOP", "c"}});
   for (const bool ahead : {false, true}) {
-    for (const LineCase& c : cases) {
-      SCOPED_TRACE(ahead ? "read ahead" : "read when needed");
-      open_bytes(c.bytes);
-      if (ahead) read_ahead(1);
-      Lines lines;
-      bool numbered = true;
-      auto take = [&](std::string_view line, int64_t number) {
-        lines.emplace_back(line);
-        numbered = numbered && number == static_cast<int64_t>(lines.size());
-        return line != "STOP";  // stops after this line
-      };
-      while (!at_end_of_file(1)) {
-        read_plain_lines(1, take);
-        EXPECT_EQ(lines_read(1), static_cast<int64_t>(lines.size()));
-        if (!at_end_of_file(1)) lines.push_back(read_line(1));
+    for (const size_t most_bytes : {size_t{1}, size_t{1} << 30}) {
+      for (const LineCase& c : cases) {
+        SCOPED_TRACE(std::string(ahead ? "read ahead" : "read when needed") + ", at most " +
+                     std::to_string(most_bytes));
+        open_bytes(c.bytes);
+        if (ahead) read_ahead(1);
+        Lines lines;
+        std::vector<PlainLine> plain;
+        bool numbered = true;
+        while (!at_end_of_file(1)) {
+          plain.clear();
+          int64_t first = 0;
+          const std::string_view stretch = read_plain_lines(1, uint64_t{1} << 4, most_bytes, plain, first);
+          for (const PlainLine& line : plain) {
+            EXPECT_NE(line.size, 4u);
+            numbered = numbered && first++ == static_cast<int64_t>(lines.size()) + 1;
+            lines.emplace_back(stretch.substr(line.start, line.size));
+          }
+          EXPECT_EQ(lines_read(1), static_cast<int64_t>(lines.size()));
+          if (!at_end_of_file(1)) lines.push_back(read_line(1));
+        }
+        EXPECT_TRUE(numbered);
+        EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
+        EXPECT_EQ(fault_of([] { read_line(1); }), 62);
+        close_file(1);
       }
-      EXPECT_TRUE(numbered);
-      EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
-      EXPECT_EQ(fault_of([] { read_line(1); }), 62);
-      close_file(1);
     }
   }
 }

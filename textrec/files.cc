@@ -508,22 +508,30 @@ void read_ahead(int number) {
   f.ahead = std::move(a);
 }
 
-void read_plain_lines(int number, PlainLineTaker take, void* context) {
+std::string_view read_plain_lines(int number, uint64_t stop_lengths, size_t most_bytes,
+                                  std::vector<PlainLine>& lines, int64_t& first_number) {
   FileEntry& f = input_entry(number);
-  for (;;) {
-    if (f.pos >= f.len) return;
-    const char* buf = f.buffer.get();
+  const char* buf = f.buffer.get();
+  const size_t from = f.pos;
+  first_number = f.line_no + (f.line_pending ? 1 : 0);
+  size_t taken = 0;
+  while (f.pos < f.len && f.pos - from < most_bytes) {
     const size_t cr = plain_run_end(f);
-    if (cr == f.len || buf[cr] != '\r' || cr - f.pos > static_cast<size_t>(kMaxTextLength)) return;
+    if (cr == f.len || buf[cr] != '\r') break;
+    const size_t size = cr - f.pos;
+    if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) break;
     size_t next = cr + 1;
-    if (next == f.len && !f.at_end) return;  // whether a line feed follows is in the next buffer
+    if (next == f.len && !f.at_end) break;  // whether a line feed follows is in the next buffer
     if (next < f.len && buf[next] == '\n') ++next;
-    if (f.line_pending) ++f.line_no;
-    f.line_pending = true;
-    const std::string_view line(buf + f.pos, cr - f.pos);
+    lines.push_back({static_cast<uint32_t>(f.pos - from), static_cast<uint32_t>(size)});
     f.pos = next;
-    if (!take(context, line, f.line_no)) return;
+    ++taken;
   }
+  if (taken > 0) {
+    f.line_no = first_number + static_cast<int64_t>(taken) - 1;
+    f.line_pending = true;
+  }
+  return std::string_view(buf + from, f.pos - from);
 }
 
 void read_item(int number, Text& target) {

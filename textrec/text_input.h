@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textrec/fault.h"
 
@@ -38,26 +39,24 @@ bool at_end_of_file(int number);
 Text read_line(int number);
 // The same, into `line`, whose storage is reused from line to line.
 void read_line(int number, Text& line);
-// Many lines at a time, for a reader that keeps only some of them: takes
-// the whole lines that stand in the input buffer, as read_line would read
-// them, while none needs its rarer rules (a NUL, 1Ah or line feed in the
-// line, a line that runs past the buffer).  For
-// each, calls take(line, line_number) with a view into the buffer, valid
-// during the call only (take must not read this file).  Stops after a line
-// for which take returns false, or before a line that needs read_line, or
-// when the buffer is used up; the lines taken count as read.
 // Reads the buffers of an input file ahead on a thread of its own, for a
 // reader that is itself the slowest part of its program; the bytes read
 // and every fault are the same, only the time goes elsewhere.
 void read_ahead(int number);
-using PlainLineTaker = bool (*)(void* context, std::string_view line, int64_t line_number);
-void read_plain_lines(int number, PlainLineTaker take, void* context);
-template <class Take>
-void read_plain_lines(int number, Take& take) {
-  read_plain_lines(
-      number, [](void* c, std::string_view line, int64_t n) { return (*static_cast<Take*>(c))(line, n); }, &take);
-}
-
+// Many lines at a time: takes the whole lines that stand in the input
+// buffer, as read_line would read them, while none needs its rarer rules
+// (a NUL, 1Ah or line feed in the line, a line that runs past the buffer,
+// one over the length limit).  Stops before a line of a length n below 64
+// whose bit n is set in stop_lengths, and once the lines taken span
+// most_bytes.  Appends where each line stands in the returned view of the
+// buffer (valid until the next read of the file); the lines are numbered
+// from first_number on and count as read.
+struct PlainLine {
+  uint32_t start;
+  uint32_t size;
+};
+std::string_view read_plain_lines(int number, uint64_t stop_lengths, size_t most_bytes,
+                                  std::vector<PlainLine>& lines, int64_t& first_number);
 // Items run on from where the last read stopped and may cross line ends.
 // A target whose read failed keeps its old value.
 void read_item(int number, Text& target);

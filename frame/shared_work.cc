@@ -306,7 +306,7 @@ struct Reader {
   Job gathering;               // their runs, for one worker
   PieceList spare;             // pieces for reuse, taken from the writer's
   bool stop = false;           // the writer has ended: read no further
-  size_t made = 0;              // pieces made so far
+  size_t made = 0;             // pieces made so far
   uint64_t section_lengths = section_word_lengths();
   std::vector<textrec::PlainLine> plain;  // lines taken in bulk, reused
 };
@@ -354,8 +354,9 @@ void empty_for_reuse(Buffer& buffer) {
 }
 
 // A written piece for reuse, or a fresh one while fewer than
-// sharing.pieces have been made; otherwise waits for the writer to give pieces back
-// (the ready ones are published first: the writer may be waiting for them).
+// sharing.pieces have been made; otherwise waits for the writer to give
+// pieces back (the ready ones are published first: the writer may be
+// waiting for them).
 std::unique_ptr<Piece> new_piece(Reader& r) {
   if (r.spare.empty()) {
     Shared& s = r.shared;

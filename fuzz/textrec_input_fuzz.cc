@@ -107,6 +107,16 @@ void check_text(const Text& text, const char* what, bool nul_kept = false) {
   if (!nul_kept && text.find('\0') != Text::npos) broken(std::string(what) + " holds a NUL byte");
 }
 
+// read_line's fault number, or 0 with the line in `line`.
+int read_line_error(Text& line) {
+  try {
+    textrec::read_line(kFile, line);
+  } catch (const Fault& fault) {
+    return fault.error_number;
+  }
+  return 0;
+}
+
 // Every line the model reads, the reader reads the same, and both end alike.
 void read_lines(const std::string& bytes) {
   LineModel model(bytes);
@@ -116,12 +126,7 @@ void read_lines(const std::string& bytes) {
     const bool end = textrec::at_end_of_file(kFile);
     if (end != model.at_end()) broken("the end test differs from the line rules");
     const int want_error = model.read_line(want);
-    int error = 0;
-    try {
-      textrec::read_line(kFile, line);
-    } catch (const Fault& fault) {
-      error = fault.error_number;
-    }
+    const int error = read_line_error(line);
     if (error != want_error)
       broken("read_line gave error " + std::to_string(error) + ", the line rules " + std::to_string(want_error));
     if (error != 0) break;
@@ -161,12 +166,7 @@ void read_lines_in_bulk(const std::string& bytes, bool ahead, uint64_t stop_leng
     if (textrec::lines_read(kFile) != number) broken("lines taken in bulk were not counted");
     if (textrec::at_end_of_file(kFile)) continue;
     const int want_error = model.read_line(want);
-    int error = 0;
-    try {
-      textrec::read_line(kFile, line);
-    } catch (const Fault& fault) {
-      error = fault.error_number;
-    }
+    const int error = read_line_error(line);
     if (error != want_error) broken("read_line after bulk reading gave error " + std::to_string(error));
     if (error != 0) break;
     if (line != want) broken("read_line after bulk reading gave another line than the line rules");

@@ -1,6 +1,7 @@
 // frame: checks the frame map listing "QX_check.txt" and writes the map
 // "QX_Map.csv" beside it, in the current directory or in DIR.
 #include <cstdio>
+#include <new>
 
 #include "frame/driver.h"
 #include "frame/html_page.h"
@@ -61,6 +62,11 @@ int main(int argc, char** argv) {
     frame::run_checker(state);
     return 0;
   } catch (const textrec::Fault& fault) {
+    frame::end_page_after_fault(state, fault);
+    return textrec::report_fault(fault, frame::write_map_error_report);
+  } catch (const std::bad_alloc&) {
+    // Out of memory ends the run as error 14, as on a worker thread.
+    const textrec::Fault fault = textrec::make_fault(14);
     frame::end_page_after_fault(state, fault);
     return textrec::report_fault(fault, frame::write_map_error_report);
   }

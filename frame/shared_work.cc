@@ -109,10 +109,12 @@ bool reader_has_room(const Shared& s) {
   return s.writer_done || (s.pending <= s.most_pending / 2 && s.pieces.size() <= kMostPieces / 2);
 }
 
-// The threads, joined when this is left (after a fault too).
+// The threads, joined when this is left (after a fault too), and the
+// states of the workers, made on the reading thread.
 struct Threads {
   Shared& shared;
   std::vector<std::thread> workers;
+  std::vector<std::unique_ptr<CheckerState>> worker_states;
   std::thread writer;
 
   ~Threads() {
@@ -130,8 +132,11 @@ struct Threads {
 
 // --- workers -------------------------------------------------------------
 
+// (A map left by a run that ran out of memory while clearing it may have
+// one table and not the other: it is made again.)
 bool map_is_clear(const OccupancyMap& map, int16_t map_size) {
-  return map.units.size() == static_cast<size_t>(map_size) + 1 && map.last_start == -1 && map.used_end == 0;
+  const size_t entries = static_cast<size_t>(map_size) + 1;
+  return map.units.size() == entries && map.rows.size() == entries && map.last_start == -1 && map.used_end == 0;
 }
 
 void clear_map(OccupancyMap& map, int16_t map_size) {
@@ -198,26 +203,25 @@ void mark_done(Shared& s, Piece& run) {
   }
 }
 
+// Out of memory ends the run as error 14 here as on the reading thread.
 void handle_run(Shared& s, Piece& run, CheckerState& state) {
-  if (take_map(s, run, state)) {
-    take_settings(state, run.settings);
-    textrec::begin_output_capture(run.output);
-    try {
+  textrec::begin_output_capture(run.output);
+  try {
+    if (take_map(s, run, state)) {
+      take_settings(state, run.settings);
       handle_lines(s, run, state);
-    } catch (const textrec::Fault& fault) {
-      run.fault = fault;
-    } catch (const std::bad_alloc&) {
-      run.fault = textrec::make_fault(14);
     }
-    textrec::end_output_capture();
-    textrec::set_thread_input_line(nullptr, 0);
+  } catch (const textrec::Fault& fault) {
+    run.fault = fault;
+  } catch (const std::bad_alloc&) {
+    run.fault = textrec::make_fault(14);
   }
+  textrec::end_output_capture();
+  textrec::set_thread_input_line(nullptr, 0);
   mark_done(s, run);
 }
 
-void work(Shared& s) {
-  CheckerState state;
-  create_checker_state(state);
+void work(Shared& s, CheckerState& state) {
   for (;;) {
     Job job;
     {
@@ -258,24 +262,34 @@ void next_batch(Shared& s, PieceList& batch) {
   }
 }
 
-// Writes the pieces to the map file in order as they are done, and keeps
-// the first fault: a piece's own, or the failure of a write.
-void write_map(Shared& s) {
-  std::optional<textrec::Fault> outcome;
-  PieceList batch;
-  for (next_batch(s, batch); !batch.empty() && !outcome; next_batch(s, batch)) {
+void write_batches(Shared& s, PieceList& batch, std::optional<textrec::Fault>& outcome) {
+  for (;;) {
+    next_batch(s, batch);
+    if (batch.empty()) return;
     for (const std::unique_ptr<Piece>& piece : batch) {
       try {
         if (!piece->output.runs.empty()) textrec::write_captured_output(piece->output);
       } catch (const textrec::Fault& fault) {
         outcome = fault;
-        break;
+        return;
       }
       if (piece->fault) {
         outcome = piece->fault;
-        break;
+        return;
       }
     }
+  }
+}
+
+// Writes the pieces to the map file in order as they are done, and keeps
+// the first fault: a piece's own, or the failure of a write.
+void write_map(Shared& s) {
+  std::optional<textrec::Fault> outcome;
+  PieceList batch;
+  try {
+    write_batches(s, batch, outcome);
+  } catch (const std::bad_alloc&) {
+    outcome = textrec::make_fault(14);
   }
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -288,7 +302,11 @@ void write_map(Shared& s) {
 bool start_threads(Threads& t, int workers) {
   try {
     t.writer = std::thread(write_map, std::ref(t.shared));
-    for (int i = 0; i < workers; ++i) t.workers.emplace_back(work, std::ref(t.shared));
+    for (int i = 0; i < workers; ++i) {
+      t.worker_states.push_back(std::make_unique<CheckerState>());
+      create_checker_state(*t.worker_states.back());
+      t.workers.emplace_back(work, std::ref(t.shared), std::ref(*t.worker_states.back()));
+    }
   } catch (const std::system_error&) {
     // Fewer workers do the same work more slowly; without any, none is done.
   }
@@ -533,14 +551,21 @@ int worker_count(const WorkSharing& sharing) {
   if (sharing.workers >= 0) return sharing.workers;
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors <= 1) return 0;
-  return std::min(kMostWorkers, static_cast<int>(processors) - 1);
+  int workers = std::min(kMostWorkers, static_cast<int>(processors) - 1);
+  // Under a limit on address space, each thread's stack and memory pool
+  // (up to 128 MB of addresses) must fit beside what one thread needs:
+  // fewer threads, or none, rather than running out of memory.
+  const int64_t limit = textrec::address_space_limit();
+  constexpr int64_t kOneThread = int64_t{256} << 20, kPerThread = int64_t{128} << 20;
+  if (limit != 0) workers = static_cast<int>(std::clamp<int64_t>((limit - kOneThread) / kPerThread - 2, 0, workers));
+  return workers;
 }
 
 bool check_lines_with_workers(CheckerState& state, int workers) {
   Shared shared;
   shared.input_name = textrec::file_name_of(state.check_file);
   shared.most_pending = state.sharing.pending_bytes;
-  Threads threads{shared, {}, {}};
+  Threads threads{shared, {}, {}, {}};
   if (!start_threads(threads, workers)) return false;
   textrec::read_ahead(state.check_file);
   Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}};

@@ -62,4 +62,27 @@ TEST(FrameMain, FullDiskIsReported) {
   EXPECT_EQ(r.err, "frame: QX_Map.csv: disk full: the output could not be written (error 61, line 20)\n");
 }
 
+// Under a limit on address space (ulimit -v), where threads cannot all get
+// their stacks and memory pools, frame uses fewer or none and writes the
+// same map; before it did, such a run crashed or ran out of memory.
+TEST(FrameMain, SameMapUnderAnAddressSpaceLimit) {
+  std::string check = "English\r\nSTART_EQT\r\nPLC1,1,S7\r\n";
+  for (int f = 0; f < 400; ++f) {
+    check += "START_FRAME\r\nNET1,PLC1,FR" + std::to_string(f) + ",\r\n2,100,X,10,DB WORD,,4#1\r\n\r\n\r\n";
+    for (int i = 0; i < 40; ++i)
+      check += "REG,C,Z,P" + std::to_string(i) + ",S,,,,\"P\",NET1,PLC1,FR" + std::to_string(f) + ",I," +
+               std::to_string(2 * i) + ",0,16,\r\n";
+  }
+  const std::string dir = check_dir(check);
+  ASSERT_EQ(run_program(FRAME_BIN, dir).status, 0);
+  const std::string map = test_support::read_file(dir + "/QX_Map.csv");
+  for (const char* kilobytes : {"40000", "80000", "150000", "400000", "900000"}) {
+    SCOPED_TRACE(std::string("ulimit -v ") + kilobytes);
+    const test_support::RunResult r =
+        run_program("/bin/sh", dir, {"-c", std::string("ulimit -v ") + kilobytes + " && exec \"$0\"", FRAME_BIN});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(test_support::read_file(dir + "/QX_Map.csv") == map);
+  }
+}
+
 }  // namespace

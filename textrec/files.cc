@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 #if defined(__SSE2__)
@@ -41,6 +42,7 @@ struct ReadAhead {
   std::condition_variable changed;
   std::unique_ptr<char[]> buffer;  // being filled, or filled and waiting
   std::vector<uint32_t> specials;  // where its CR, LF, NUL and 1Ah bytes stand
+  bool indexed = false;            // specials is complete
   int64_t result = 0;              // the read's byte count, or -1
   int error = 0;                   // errno of a failed read
   bool filled = false;
@@ -198,8 +200,14 @@ void read_ahead_loop(ReadAhead& a) {
     lock.unlock();
     const int64_t n = platform::read_some(a.fd, a.buffer.get(), kBufferSize);
     const int error = errno;
-    if (n > 0) index_specials(a.buffer.get(), static_cast<size_t>(n), a.specials);
+    bool indexed = n > 0;
+    try {
+      if (indexed) index_specials(a.buffer.get(), static_cast<size_t>(n), a.specials);
+    } catch (const std::bad_alloc&) {
+      indexed = false;  // the reader searches the buffer itself
+    }
     lock.lock();
+    a.indexed = indexed;
     a.result = n;
     a.error = error;
     a.filled = true;
@@ -221,7 +229,7 @@ int64_t read_buffer(FileEntry& f) {
   f.buffer.swap(a.buffer);
   f.specials.swap(a.specials);
   f.special_at = 0;
-  f.indexed = n > 0;
+  f.indexed = a.indexed;
   if (n > 0) {
     a.filled = false;
     a.changed.notify_all();
@@ -573,10 +581,13 @@ OutputCapture* capture_of(int number) {
   return c != nullptr && c->file == number ? c : nullptr;
 }
 
+// A new run starts empty and takes the bytes once they are in, so that an
+// allocation that fails on the way leaves every run within the bytes.
 void capture_bytes(OutputCapture& c, const char* data, size_t size) {
   if (size == 0) return;
   const int32_t section = current_section();
-  if (c.runs.empty() || c.runs.back().section != section) c.runs.push_back({section, 0});
+  if (c.runs.empty() || c.runs.back().section != section)
+    c.runs.push_back({section, static_cast<uint32_t>(c.bytes.size())});
   c.bytes.append(data, size);
   c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
 }

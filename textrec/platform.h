@@ -26,6 +26,8 @@ int rename_no_replace(const char* old_name, const char* new_name);
 // letter case; empty when there is none, or more than one, or when the file
 // system does not tell case apart anyway.
 std::string find_other_case(const std::string& name);
+// The limit on the process's address space in bytes, 0 when there is none.
+int64_t address_space_limit();
 // Bytes of stack between `position` and the end of the stack, or -1.
 int64_t stack_bytes_below(const char* position, const char* base);
 // The current directory ("" when unknown), entering another one, and

@@ -99,6 +99,12 @@ std::string find_other_case(const std::string& name) {
   return slash == std::string::npos ? found : name.substr(0, slash + 1) + found;
 }
 
+int64_t address_space_limit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<int64_t>(limit.rlim_cur);
+}
+
 int64_t stack_bytes_below(const char* position, const char* base) {
   struct rlimit limit;
   int64_t size = 8 << 20;

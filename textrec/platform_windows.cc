@@ -84,6 +84,8 @@ int rename_no_replace(const char* old_name, const char* new_name) {
 // Windows file names do not tell letter case apart.
 std::string find_other_case(const std::string&) { return std::string(); }
 
+int64_t address_space_limit() { return 0; }  // a job object's limit is not looked for
+
 int64_t stack_bytes_below(const char* position, const char*) {
   ULONG_PTR low = 0, high = 0;
   GetCurrentThreadStackLimits(&low, &high);

@@ -78,6 +78,10 @@ void write_captured_output(const OutputCapture& capture);
 void install_error_report();
 // Bytes of stack this process has not used, as far as can be measured.
 int32_t free_stack_space();
+// The limit set on this process's address space in bytes (ulimit -v), 0
+// when there is none: a program that would start threads checks it, since
+// every thread takes address space for its stack and its memory pool.
+int64_t address_space_limit();
 
 // The report: writes the console line "erreur " / number / line / stack,
 // then runs the program's own steps (program_steps may be null), then closes

@@ -74,12 +74,17 @@ TEST(FrameMain, SameMapUnderAnAddressSpaceLimit) {
                std::to_string(2 * i) + ",0,16,\r\n";
   }
   const std::string dir = check_dir(check);
+  auto run_limited = [&](const char* kilobytes, const char* option) {
+    return run_program("/bin/sh", dir,
+                       {"-c", std::string("ulimit -v ") + kilobytes + " && exec \"$0\" $1", FRAME_BIN, option});
+  };
+  // A sanitizer's build reserves far more address space than any of these.
+  if (run_limited("40000", "--version").status != 0) GTEST_SKIP() << "the build cannot start under ulimit -v";
   ASSERT_EQ(run_program(FRAME_BIN, dir).status, 0);
   const std::string map = test_support::read_file(dir + "/QX_Map.csv");
   for (const char* kilobytes : {"40000", "80000", "150000", "400000", "900000"}) {
     SCOPED_TRACE(std::string("ulimit -v ") + kilobytes);
-    const test_support::RunResult r =
-        run_program("/bin/sh", dir, {"-c", std::string("ulimit -v ") + kilobytes + " && exec \"$0\"", FRAME_BIN});
+    const test_support::RunResult r = run_limited(kilobytes, "");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(test_support::read_file(dir + "/QX_Map.csv") == map);
   }

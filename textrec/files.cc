@@ -33,6 +33,15 @@ constexpr size_t kBufferSize = 256 * 1024;
 constexpr int kEnd = -1;          // the end signal of a byte read
 constexpr char kEofByte = 0x1A;   // ends an input file
 
+// File buffers start on a page boundary: the system copies into and out of
+// them several times faster than into memory that is off by a few bytes.
+constexpr std::align_val_t kPageAlignment{4096};
+struct PageAlignedDelete {
+  void operator()(char* p) const { ::operator delete[](p, kPageAlignment); }
+};
+using Buffer = std::unique_ptr<char[], PageAlignedDelete>;
+Buffer new_buffer() { return Buffer(new (kPageAlignment) char[kBufferSize]); }
+
 // Reads the next buffer of an input file on a thread of its own while the
 // current one is taken, so that the copying out of the system's cache does
 // not hold up the reader.  At most one read is under way.
@@ -40,7 +49,7 @@ struct ReadAhead {
   int fd = -1;
   std::mutex mutex;
   std::condition_variable changed;
-  std::unique_ptr<char[]> buffer;  // being filled, or filled and waiting
+  Buffer buffer;  // being filled, or filled and waiting
   std::vector<uint32_t> specials;  // where its CR, LF, NUL and 1Ah bytes stand
   bool indexed = false;            // specials is complete
   int64_t result = 0;              // the read's byte count, or -1
@@ -64,7 +73,7 @@ struct FileEntry {
   FileMode mode = FileMode::input;
   Text name;
   int fd = -1;
-  std::unique_ptr<char[]> buffer;
+  Buffer buffer;
   size_t pos = 0;   // input: next byte; output: bytes held
   size_t len = 0;   // input: bytes in the buffer
   bool at_end = false;
@@ -390,7 +399,7 @@ void open_text_file(const Text& name, int number, FileMode mode) {
   f.mode = mode;
   f.name = name;
   f.fd = fd;
-  f.buffer.reset(new char[kBufferSize]);
+  f.buffer = new_buffer();
   if (mode == FileMode::append) position_for_append(f);
 }
 
@@ -507,7 +516,7 @@ void read_ahead(int number) {
   if (f.ahead != nullptr || f.at_end) return;
   auto a = std::make_unique<ReadAhead>();
   a->fd = f.fd;
-  a->buffer = std::make_unique<char[]>(kBufferSize);
+  a->buffer = new_buffer();
   try {
     a->thread = std::thread(read_ahead_loop, std::ref(*a));
   } catch (const std::system_error&) {

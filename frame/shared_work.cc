@@ -45,11 +45,13 @@ struct MapHandover {
   std::unique_ptr<OccupancyMap> map;  // null when the run ended with a fault
 };
 
-// A line of a run: its bytes in the run's text, and its line number.
-struct LineRef {
-  uint32_t start;
-  uint32_t size;
-  int64_t number;
+// Lines of a run: a stretch of lines in an input buffer, or (its owner
+// null) one line read by the reader's full rules, copied into the run's
+// text.
+struct Segment {
+  textrec::LineStretch lines;
+  size_t copied_at = 0;
+  size_t copied_size = 0;
 };
 
 // A piece of the map file in the order of the check file: the output of
@@ -58,8 +60,9 @@ struct LineRef {
 // that may end them write (on a worker).
 struct Piece {
   RunSettings settings;
-  Text lines;                                    // the run's lines, one after another
-  std::vector<LineRef> refs;                     // where each line stands in `lines`
+  std::vector<Segment> segments;                 // the run's lines, in order
+  Text copied;                                   // the lines that are not in a stretch
+  size_t line_bytes = 0;                         // bytes of all its lines
   bool summary = false;                          // the run ends with the frame summary
   int64_t summary_line = 0;                      // the line being handled then
   std::shared_ptr<MapHandover> map_from;         // the map to go on with, or a clear one
@@ -171,15 +174,28 @@ bool take_map(Shared& s, Piece& run, CheckerState& state) {
 
 // The handlers of the run's lines, as the main loop calls them, and the
 // summary or the map left for the next run.
+void handle_line(Shared& s, CheckerState& state, std::string_view line, int64_t number) {
+  textrec::set_thread_input_line(&s.input_name, number);
+  textrec::set_section(10);
+  state.line_text.assign(line);
+  textrec::upper_case_into(state.line_text, state.line_upper);
+  textrec::set_section(12);
+  process_variable_line(state);
+  textrec::set_section(14);
+}
+
 void handle_lines(Shared& s, Piece& run, CheckerState& state) {
-  for (const LineRef& line : run.refs) {
-    textrec::set_thread_input_line(&s.input_name, line.number);
-    textrec::set_section(10);
-    state.line_text.assign(run.lines, line.start, line.size);
-    textrec::upper_case_into(state.line_text, state.line_upper);
-    textrec::set_section(12);
-    process_variable_line(state);
-    textrec::set_section(14);
+  for (Segment& segment : run.segments) {
+    const textrec::LineStretch& lines = segment.lines;
+    if (lines.owner == nullptr) {
+      handle_line(s, state, std::string_view(run.copied).substr(segment.copied_at, segment.copied_size),
+                  lines.first_number);
+      continue;
+    }
+    int64_t number = lines.first_number;
+    for (size_t at = 0; at < lines.bytes.size();)
+      handle_line(s, state, textrec::next_stretch_line(lines.bytes, at), number++);
+    segment.lines.owner.reset();  // the input buffer can be read into again
   }
   textrec::set_thread_input_line(&s.input_name, run.summary_line);
   if (run.summary) write_frame_summary(state);
@@ -326,7 +342,7 @@ struct Reader {
   bool stop = false;           // the writer has ended: read no further
   size_t made = 0;             // pieces made so far
   uint64_t section_lengths = section_word_lengths();
-  std::vector<textrec::PlainLine> plain;  // lines taken in bulk, reused
+  textrec::LineStretch stretch;           // lines taken in bulk
 };
 
 // Adds the ready pieces and hands their runs to a worker; then waits while
@@ -394,8 +410,9 @@ std::unique_ptr<Piece> new_piece(Reader& r) {
   }
   std::unique_ptr<Piece> piece = std::move(r.spare.back());
   r.spare.pop_back();
-  empty_for_reuse(piece->lines);
-  empty_for_reuse(piece->refs);
+  empty_for_reuse(piece->segments);
+  empty_for_reuse(piece->copied);
+  piece->line_bytes = 0;
   piece->map_from.reset();
   piece->map_to.reset();
   piece->held = 0;
@@ -433,9 +450,9 @@ std::shared_ptr<MapHandover> close_run(Reader& r, bool summary, int64_t line) {
   std::unique_ptr<Piece> run = std::move(r.run);
   run->summary = summary;
   run->summary_line = line;
-  run->held = run->lines.size() + run->output.bytes.size();
+  run->held = run->line_bytes + run->output.bytes.size();
   std::shared_ptr<MapHandover> map_to;
-  if (run->refs.empty() && run->map_from == nullptr) {
+  if (run->segments.empty() && run->map_from == nullptr) {
     run->done = true;  // a clear map and no lines: it writes nothing
   } else {
     if (!summary) map_to = run->map_to = std::make_shared<MapHandover>();
@@ -483,27 +500,29 @@ void start_section(Reader& r, LineKind kind) {
 
 void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
   Piece& run = *r.run;
-  run.refs.push_back({static_cast<uint32_t>(run.lines.size()), static_cast<uint32_t>(line.size()), line_number});
-  run.lines += line;
-  if (run.lines.size() >= r.state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
+  Segment& segment = run.segments.emplace_back();
+  segment.copied_at = run.copied.size();
+  segment.copied_size = line.size();
+  run.copied += line;
+  segment.lines.first_number = line_number;
+  segment.lines.count = 1;
+  run.line_bytes += line.size();
+  if (run.line_bytes >= r.state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
 }
 
-// Takes the plain lines in the input buffer that cannot be section lines;
-// they stand one after another there, so the whole stretch is copied into
-// the run at once, with the line ends between them.
+// Takes the plain lines in the input buffer that cannot be section lines,
+// as one stretch that the worker splits into lines (the buffer is held
+// until then, so nothing is copied here).
 void read_plain_variable_lines(Reader& r) {
   CheckerState& state = r.state;
   Piece& run = *r.run;
-  const size_t room = state.sharing.run_bytes > run.lines.size() ? state.sharing.run_bytes - run.lines.size() : 1;
-  r.plain.clear();
-  int64_t first = 0;
-  const std::string_view stretch =
-      textrec::read_plain_lines(state.check_file, r.section_lengths, room, r.plain, first);
-  if (r.plain.empty()) return;
-  const uint32_t base = static_cast<uint32_t>(run.lines.size());
-  run.lines.append(stretch);
-  for (const textrec::PlainLine& line : r.plain) run.refs.push_back({base + line.start, line.size, first++});
-  if (run.lines.size() >= state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
+  const size_t room = state.sharing.run_bytes > run.line_bytes ? state.sharing.run_bytes - run.line_bytes : 1;
+  textrec::LineStretch& stretch = r.stretch;
+  textrec::read_plain_stretch(state.check_file, r.section_lengths, room, stretch);
+  if (stretch.count == 0) return;
+  run.line_bytes += stretch.bytes.size();
+  run.segments.push_back({std::move(stretch), 0, 0});
+  if (run.line_bytes >= state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
 }
 
 // One line by the reader's full rules.

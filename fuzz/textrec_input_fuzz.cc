@@ -1,4 +1,4 @@
-// read_line, read_plain_lines and read_items over arbitrary bytes.
+// read_line, read_plain_stretch and read_items over arbitrary bytes.
 //
 // The bytes become a file.  A first pass reads it line by line and checks
 // every line, the end test and the final error 62 against a byte-by-byte
@@ -141,7 +141,7 @@ void read_lines(const std::string& bytes) {
   textrec::close_all_files();
 }
 
-// The same lines taken in bulk by read_plain_lines where it takes them and
+// The same lines taken in bulk by read_plain_stretch where it takes them and
 // by read_line where it stops, with the file read ahead or not: every line,
 // its number and the end must be those of the line rules.
 void read_lines_in_bulk(const std::string& bytes, bool ahead, uint64_t stop_lengths, size_t most_bytes) {
@@ -150,19 +150,20 @@ void read_lines_in_bulk(const std::string& bytes, bool ahead, uint64_t stop_leng
   if (ahead) textrec::read_ahead(kFile);
   Text line, want;
   int64_t number = 0;
-  std::vector<textrec::PlainLine> plain;
+  textrec::LineStretch stretch;
   for (;;) {
     if (textrec::at_end_of_file(kFile) != model.at_end()) broken("the end test differs after bulk reading");
     if (model.at_end()) break;
-    plain.clear();
-    int64_t first = 0;
-    const std::string_view stretch = textrec::read_plain_lines(kFile, stop_lengths, most_bytes, plain, first);
-    for (const textrec::PlainLine& taken : plain) {
-      if (taken.size < 64 && (stop_lengths >> taken.size & 1) != 0) broken("read_plain_lines took a stop length");
-      if (model.read_line(want) != 0 || stretch.substr(taken.start, taken.size) != want)
-        broken("read_plain_lines gave another line than the line rules");
-      if (first++ != ++number) broken("read_plain_lines gave a wrong line number");
+    textrec::read_plain_stretch(kFile, stop_lengths, most_bytes, stretch);
+    if (stretch.first_number != number + 1) broken("read_plain_stretch gave a wrong first line number");
+    int64_t count = 0;
+    for (size_t at = 0; at < stretch.bytes.size(); ++count) {
+      const std::string_view taken = textrec::next_stretch_line(stretch.bytes, at);
+      if (taken.size() < 64 && (stop_lengths >> taken.size() & 1) != 0) broken("read_plain_stretch took a stop length");
+      if (model.read_line(want) != 0 || taken != want) broken("read_plain_stretch gave another line than the line rules");
     }
+    if (count != stretch.count) broken("read_plain_stretch miscounted its lines");
+    number += count;
     if (textrec::lines_read(kFile) != number) broken("lines taken in bulk were not counted");
     if (textrec::at_end_of_file(kFile)) continue;
     const int want_error = model.read_line(want);

@@ -78,7 +78,7 @@ TEST_F(FileTest, LineEnds) {
   }
 }
 
-// Lines taken in bulk where read_plain_lines takes them, by read_line
+// Lines taken in bulk where read_plain_stretch takes them, by read_line
 // where it stops: the same lines with the same numbers, read ahead or not,
 // with a line cut by the end of the first buffer, lines of a stop length
 // left to read_line, and bulk reads of one line at a time.
@@ -103,19 +103,31 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
         open_bytes(c.bytes);
         if (ahead) read_ahead(1);
         Lines lines;
-        std::vector<PlainLine> plain;
+        // Each stretch is kept and split only at the end, after the file
+        // has read on into other buffers: it must hold its own.
+        std::vector<LineStretch> stretches;
+        std::vector<std::string> read_after;  // the line read_line took after each stretch
+        int64_t counted = 0;
         bool numbered = true;
         while (!at_end_of_file(1)) {
-          plain.clear();
-          int64_t first = 0;
-          const std::string_view stretch = read_plain_lines(1, uint64_t{1} << 4, most_bytes, plain, first);
-          for (const PlainLine& line : plain) {
-            EXPECT_NE(line.size, 4u);
-            numbered = numbered && first++ == static_cast<int64_t>(lines.size()) + 1;
-            lines.emplace_back(stretch.substr(line.start, line.size));
+          LineStretch& stretch = stretches.emplace_back();
+          read_plain_stretch(1, uint64_t{1} << 4, most_bytes, stretch);
+          numbered = numbered && stretch.first_number == counted + 1 &&
+                     (stretch.owner == nullptr) == (stretch.count == 0);
+          counted += stretch.count;
+          EXPECT_EQ(lines_read(1), counted);
+          read_after.push_back(at_end_of_file(1) ? "(end)" : read_line(1));
+          ++counted;
+        }
+        for (size_t i = 0; i < stretches.size(); ++i) {
+          const LineStretch& stretch = stretches[i];
+          int64_t count = 0;
+          for (size_t at = 0; at < stretch.bytes.size(); ++count) {
+            lines.emplace_back(next_stretch_line(stretch.bytes, at));
+            EXPECT_NE(lines.back().size(), 4u);
           }
-          EXPECT_EQ(lines_read(1), static_cast<int64_t>(lines.size()));
-          if (!at_end_of_file(1)) lines.push_back(read_line(1));
+          EXPECT_EQ(count, stretch.count);
+          if (read_after[i] != "(end)") lines.push_back(read_after[i]);
         }
         EXPECT_TRUE(numbered);
         EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);

@@ -35,12 +35,58 @@ constexpr char kEofByte = 0x1A;   // ends an input file
 
 // File buffers start on a page boundary: the system copies into and out of
 // them several times faster than into memory that is off by a few bytes.
+// A buffer may be held beyond its file's next read (a stretch of lines
+// handed to another thread); it then comes back to a small stock of free
+// buffers when its last holder lets it go.
 constexpr std::align_val_t kPageAlignment{4096};
-struct PageAlignedDelete {
-  void operator()(char* p) const { ::operator delete[](p, kPageAlignment); }
+constexpr size_t kMostFreeBuffers = 8;
+
+struct FreeBuffers {
+  std::mutex mutex;
+  std::vector<char*> stock;
+  ~FreeBuffers() {
+    for (char* p : stock) ::operator delete[](p, kPageAlignment);
+  }
 };
-using Buffer = std::unique_ptr<char[], PageAlignedDelete>;
-Buffer new_buffer() { return Buffer(new (kPageAlignment) char[kBufferSize]); }
+
+FreeBuffers& free_buffers() {
+  static FreeBuffers* buffers = new FreeBuffers;  // lives to the end: buffers come back at exit
+  return *buffers;
+}
+
+void give_back(char* p) {
+  FreeBuffers& free = free_buffers();
+  {
+    std::lock_guard<std::mutex> lock(free.mutex);
+    if (free.stock.size() < kMostFreeBuffers) {
+      free.stock.push_back(p);
+      return;
+    }
+  }
+  ::operator delete[](p, kPageAlignment);
+}
+
+using Buffer = std::shared_ptr<char[]>;
+
+Buffer new_buffer() {
+  FreeBuffers& free = free_buffers();
+  char* p = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(free.mutex);
+    if (!free.stock.empty()) {
+      p = free.stock.back();
+      free.stock.pop_back();
+    }
+  }
+  if (p == nullptr) p = new (kPageAlignment) char[kBufferSize];
+  try {
+    return Buffer(p, give_back);
+  } catch (...) {
+    give_back(p);
+    throw;
+  }
+}
+
 
 // Reads the next buffer of an input file on a thread of its own while the
 // current one is taken, so that the copying out of the system's cache does
@@ -229,8 +275,14 @@ void read_ahead_loop(ReadAhead& a) {
 // thread (and the thread set to read the one after it).
 int64_t read_buffer(FileEntry& f) {
   f.indexed = false;
-  if (f.ahead == nullptr) return platform::read_some(f.fd, f.buffer.get(), kBufferSize);
+  if (f.ahead == nullptr) {
+    if (f.buffer.use_count() > 1) f.buffer = new_buffer();  // still held elsewhere
+    return platform::read_some(f.fd, f.buffer.get(), kBufferSize);
+  }
   ReadAhead& a = *f.ahead;
+  // The buffer given back to the thread must be its own: one still held
+  // elsewhere is replaced (made before anything changes, in case it fails).
+  Buffer fresh = f.buffer.use_count() > 1 ? new_buffer() : nullptr;
   std::unique_lock<std::mutex> lock(a.mutex);
   a.changed.wait(lock, [&] { return a.filled; });
   const int64_t n = a.result;
@@ -240,6 +292,7 @@ int64_t read_buffer(FileEntry& f) {
   f.special_at = 0;
   f.indexed = a.indexed;
   if (n > 0) {
+    if (fresh != nullptr) a.buffer = std::move(fresh);
     a.filled = false;
     a.changed.notify_all();
   }
@@ -525,13 +578,12 @@ void read_ahead(int number) {
   f.ahead = std::move(a);
 }
 
-std::string_view read_plain_lines(int number, uint64_t stop_lengths, size_t most_bytes,
-                                  std::vector<PlainLine>& lines, int64_t& first_number) {
+void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch) {
   FileEntry& f = input_entry(number);
   const char* buf = f.buffer.get();
   const size_t from = f.pos;
-  first_number = f.line_no + (f.line_pending ? 1 : 0);
-  size_t taken = 0;
+  stretch.first_number = f.line_no + (f.line_pending ? 1 : 0);
+  int64_t taken = 0;
   while (f.pos < f.len && f.pos - from < most_bytes) {
     const size_t cr = plain_run_end(f);
     if (cr == f.len || buf[cr] != '\r') break;
@@ -540,15 +592,17 @@ std::string_view read_plain_lines(int number, uint64_t stop_lengths, size_t most
     size_t next = cr + 1;
     if (next == f.len && !f.at_end) break;  // whether a line feed follows is in the next buffer
     if (next < f.len && buf[next] == '\n') ++next;
-    lines.push_back({static_cast<uint32_t>(f.pos - from), static_cast<uint32_t>(size)});
     f.pos = next;
     ++taken;
   }
   if (taken > 0) {
-    f.line_no = first_number + static_cast<int64_t>(taken) - 1;
+    f.line_no = stretch.first_number + taken - 1;
     f.line_pending = true;
   }
-  return std::string_view(buf + from, f.pos - from);
+  stretch.bytes = std::string_view(buf + from, f.pos - from);
+  stretch.count = taken;
+  if (taken > 0) stretch.owner = f.buffer;
+  else stretch.owner.reset();
 }
 
 void read_item(int number, Text& target) {
@@ -601,6 +655,16 @@ void capture_bytes(OutputCapture& c, const char* data, size_t size) {
   c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
 }
 
+// The same for a line and its CR LF, in one step.
+void capture_line(OutputCapture& c, const char* data, size_t size) {
+  const int32_t section = current_section();
+  if (c.runs.empty() || c.runs.back().section != section)
+    c.runs.push_back({section, static_cast<uint32_t>(c.bytes.size())});
+  c.bytes.append(data, size);
+  c.bytes.append("\r\n", 2);
+  c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
+}
+
 FileEntry& output_entry(int number) {
   FileEntry& f = entry(number);
   if (f.mode == FileMode::input) fail(54, f);
@@ -632,8 +696,7 @@ void write_file_bytes(int number, const char* data, size_t size) {
 
 void write_file_line(int number, const char* data, size_t size) {
   if (OutputCapture* c = capture_of(number)) {
-    capture_bytes(*c, data, size);
-    capture_bytes(*c, "\r\n", 2);
+    capture_line(*c, data, size);
     c->column = 0;
     return;
   }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,15 +50,26 @@ void read_ahead(int number);
 // (a NUL, 1Ah or line feed in the line, a line that runs past the buffer,
 // one over the length limit).  Stops before a line of a length n below 64
 // whose bit n is set in stop_lengths, and once the lines taken span
-// most_bytes.  Appends where each line stands in the returned view of the
-// buffer (valid until the next read of the file); the lines are numbered
-// from first_number on and count as read.
-struct PlainLine {
-  uint32_t start;
-  uint32_t size;
+// most_bytes.  The lines are numbered from first_number on and count as
+// read; the stretch holds the buffer, so it stays valid on any thread
+// until it is let go (the file reads on into other buffers).
+struct LineStretch {
+  std::shared_ptr<const char[]> owner;  // null when no line was taken
+  std::string_view bytes;               // the lines, each ended by CR or CR LF
+  int64_t first_number = 0;
+  int64_t count = 0;
 };
-std::string_view read_plain_lines(int number, uint64_t stop_lengths, size_t most_bytes,
-                                  std::vector<PlainLine>& lines, int64_t& first_number);
+void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch);
+// The line of a stretch's bytes that starts at `at`, without its line end;
+// `at` moves on to the next line.
+inline std::string_view next_stretch_line(std::string_view bytes, size_t& at) {
+  const char* start = bytes.data() + at;
+  // Every line of a stretch ends with CR.
+  const size_t size = static_cast<size_t>(static_cast<const char*>(std::memchr(start, '\r', bytes.size() - at)) - start);
+  at += size + 1;
+  if (at < bytes.size() && bytes[at] == '\n') ++at;
+  return std::string_view(start, size);
+}
 // Items run on from where the last read stopped and may cross line ends.
 // A target whose read failed keeps its old value.
 void read_item(int number, Text& target);

@@ -71,6 +71,7 @@ struct VariableValues {
   Text address_column;
   Text name;                       // the Variable column of the row text
   Text row_text;
+  std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
 };
 
 // What the page of the frame map (frame --html) keeps between the calls of
@@ -102,8 +103,8 @@ struct PageState {
 struct WorkSharing {
   int workers = -1;                // -1: as the machine allows; 0: none
   size_t run_bytes = 256 * 1024;   // a run of lines is handed over at this size
-  size_t pending_bytes = 1 << 20;  // reading waits while this much is unwritten
-  size_t pieces = 384;             // pieces of output made at most, then reused
+  size_t pending_bytes = 2 << 20;  // reading waits while this much is unwritten
+  size_t pieces = 768;             // pieces of output made at most, then reused
 };
 
 struct CheckerState {

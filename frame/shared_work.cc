@@ -24,9 +24,9 @@ namespace frame {
 namespace {
 
 constexpr int kMostWorkers = 8;
-constexpr size_t kMostPieces = 256;      // reading waits while this many are unwritten
+constexpr size_t kMostPieces = 512;      // reading waits while this many are unwritten
 constexpr size_t kKeptCapacity = 64 * 1024;  // a reused piece keeps buffers up to this size
-constexpr size_t kJobBytes = 32 * 1024;  // lines handed to a worker at a time
+constexpr size_t kJobBytes = 64 * 1024;  // lines handed to a worker at a time
 
 // What the handlers of a variable line and the summary read of the state,
 // as it stands when the run of lines begins.

@@ -1,9 +1,14 @@
 #include "frame/variable_line.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/headers.h"
 #include "frame/html_page.h"
@@ -34,9 +39,45 @@ constexpr TypeEntry kTypes[] = {
     {"CST", Kind::text, 255, 32},
 };
 
-// Position of the first comma after position p, 0 when none.
-// (The same as find_text(p + 1, text, ","), as one step of a separator chain.)
-int next_comma(std::string_view text, int p) { return textrec::nth_separator(text, ',', p, 1); }
+// Marks where the commas of the line being handled stand (the same in the
+// line as read and upper-cased): bit i % 64 of word i / 64 for byte i.
+// Every cut of the line then finds its comma with a bit search instead
+// of a walk over the bytes.
+void mark_commas(CheckerState& state) {
+  const std::string_view line = state.line_text;
+  std::vector<uint64_t>& words = state.variable.commas;
+  words.assign(line.size() / 64 + 1, 0);
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; i + 16 <= line.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    const uint64_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+    words[i / 64] |= hits << (i % 64);  // i % 64 is a multiple of 16: the block stays in one word
+  }
+#endif
+  for (; i < line.size(); ++i)
+    if (line[i] == ',') words[i / 64] |= uint64_t{1} << (i % 64);
+}
+
+// Position of the first comma after position p in `text`, the line or a
+// leading part of it; 0 when none.  (The same as find_text(p + 1, text,
+// ","), as one step of a separator chain: after a 0 the next step
+// searches from the start.)
+int next_comma(const CheckerState& state, std::string_view text, int p) {
+  if (p < 0) textrec::raise_fault(5);
+  const size_t from = static_cast<size_t>(p);
+  if (from >= text.size()) return 0;
+  const std::vector<uint64_t>& words = state.variable.commas;
+  size_t w = from / 64;
+  uint64_t bits = words[w] & (~uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++w * 64 >= text.size()) return 0;
+    bits = words[w];
+  }
+  const size_t at = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+  return at < text.size() ? static_cast<int>(at) + 1 : 0;
+}
 
 // The text strictly between positions a and b.
 // (A view: the callers use it before the text changes.)
@@ -78,7 +119,7 @@ int find_frame_part(CheckerState& state) {
     return 0;
   }
   int e = k + textrec::text_length(key) - 1;
-  int c1 = next_comma(state.line_upper, e);
+  int c1 = next_comma(state, state.line_upper, e);
   if (c1 == 0) return 0;
   state.variable.type_designator.assign(between(state.line_upper, e, c1));
   return c1;
@@ -89,9 +130,9 @@ int find_frame_part(CheckerState& state) {
 bool cut_position(CheckerState& state, int c1) {
   VariableValues& v = state.variable;
   textrec::set_section(25);
-  int c2 = next_comma(state.line_upper, c1);
+  int c2 = next_comma(state, state.line_upper, c1);
   v.offset = textrec::round_to_int32(textrec::leading_number_of_field(between(state.line_text, c1, c2)));
-  int c3 = next_comma(state.line_upper, c2);
+  int c3 = next_comma(state, state.line_upper, c2);
   v.bit = field_int16(between(state.line_upper, c2, c3));
 
   textrec::set_section(27);
@@ -100,7 +141,7 @@ bool cut_position(CheckerState& state, int c1) {
     write_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
-  int c4 = next_comma(state.line_upper, c3);
+  int c4 = next_comma(state, state.line_upper, c3);
   v.bit_length = field_int16(between(state.line_upper, c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
@@ -238,16 +279,19 @@ void build_row_text(CheckerState& state) {
   const std::string_view sep = state.column_separator;
   textrec::set_section(35);
   int q = textrec::find_text(1, line, "\"");
-  int p = q != 0 ? textrec::nth_separator(line, ',', q, 2) : textrec::nth_separator(line, ',', 0, 9);
+  int p = 0;
+  if (q != 0) p = next_comma(state, line, next_comma(state, line, q));
+  else
+    for (int step = 0; step < 9; ++step) p = next_comma(state, line, p);
   const std::string_view leading = textrec::slice_view(line, 1, p - 1);
-  int a = next_comma(leading, 0);
+  int a = next_comma(state, leading, 0);
   const std::string_view column1 = between(leading, 0, a);
-  int b = next_comma(leading, a);
+  int b = next_comma(state, leading, a);
   const std::string_view column2 = between(leading, a, b);
   int prev = b;
   int first_empty = 0;
   for (int step = 0; step < 6; ++step) {
-    int next = next_comma(leading, prev);
+    int next = next_comma(state, leading, prev);
     if (next - prev == 1 && first_empty == 0) first_empty = prev;
     prev = next;
   }
@@ -277,6 +321,7 @@ void build_row_text(CheckerState& state) {
 }  // namespace
 
 void process_variable_line(CheckerState& state) {
+  mark_commas(state);
   int c1 = find_frame_part(state);
   if (c1 == 0) return;
   if (!cut_position(state, c1)) return;

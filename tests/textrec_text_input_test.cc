@@ -322,7 +322,8 @@ TEST(TextPrimitives, SliceLeftPartUpperCaseJoin) {
   EXPECT_EQ(fault_of([&] { join({half, half}); }), 5);
 }
 
-// Every byte value at every place of an 8-byte word and of the tail.
+// Every byte value at every place of a 16-byte block, an 8-byte word and
+// the tail.
 TEST(TextPrimitives, UpperCaseIntoMatchesTheByteRule) {
   std::string all(256 + 5, 'q');
   for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<char>(i);
@@ -330,7 +331,7 @@ TEST(TextPrimitives, UpperCaseIntoMatchesTheByteRule) {
   for (char& c : expected)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   std::string out = "old text";
-  for (size_t shift = 0; shift < 8; ++shift) {
+  for (size_t shift = 0; shift < 24; ++shift) {
     const std::string_view part = std::string_view(all).substr(shift);
     upper_case_into(part, out);
     EXPECT_EQ(out, std::string_view(expected).substr(shift)) << shift;

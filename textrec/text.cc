@@ -1,6 +1,9 @@
 // Text primitives: positions are 1-based, 0 means not found.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textrec/text_input.h"
 
@@ -46,6 +49,18 @@ uint64_t upper_case_word(uint64_t w) {
 
 void upper_case_bytes(const char* from, char* to, size_t size) {
   size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at once: 'a' to 'z' are the bytes that, less 'a' + 80h,
+  // fall below -128 + 26 as signed bytes.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>('a' + 0x80));
+  const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i bit20 = _mm_set1_epi8(0x20);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i lower = _mm_cmplt_epi8(_mm_sub_epi8(v, shift), below);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_xor_si128(v, _mm_and_si128(lower, bit20)));
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     uint64_t w;
     std::memcpy(&w, from + i, 8);

@@ -578,13 +578,39 @@ void read_ahead(int number) {
   f.ahead = std::move(a);
 }
 
-void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch) {
-  FileEntry& f = input_entry(number);
+namespace {
+
+// The lines a stretch takes from pos on, as read_plain_stretch describes
+// them: returns where they end and counts them in `taken`.  With the
+// buffer's index of special bytes, a line costs a step or two through the
+// index; without it, a search of the buffer.
+size_t end_of_plain_lines(FileEntry& f, uint64_t stop_lengths, size_t most_bytes, int64_t& taken) {
   const char* buf = f.buffer.get();
-  const size_t from = f.pos;
-  stretch.first_number = f.line_no + (f.line_pending ? 1 : 0);
-  int64_t taken = 0;
-  while (f.pos < f.len && f.pos - from < most_bytes) {
+  const size_t from = f.pos, len = f.len;
+  size_t pos = from;
+  int64_t count = 0;
+  if (f.indexed) {
+    const uint32_t* special = f.specials.data() + f.special_at;
+    while (pos < len && pos - from < most_bytes) {
+      while (*special < pos) ++special;  // the index ends with len, which is not below pos
+      const size_t cr = *special;
+      if (cr >= len || buf[cr] != '\r') break;
+      const size_t size = cr - pos;
+      if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) break;
+      size_t next = cr + 1;
+      if (next == len) {
+        if (!f.at_end) break;  // whether a line feed follows is in the next buffer
+      } else if (buf[next] == '\n') {
+        ++next;
+      }
+      pos = next;
+      ++count;
+    }
+    f.special_at = static_cast<size_t>(special - f.specials.data());
+    taken = count;
+    return pos;
+  }
+  while (f.pos < len && f.pos - from < most_bytes) {
     const size_t cr = plain_run_end(f);
     if (cr == f.len || buf[cr] != '\r') break;
     const size_t size = cr - f.pos;
@@ -593,13 +619,27 @@ void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, Li
     if (next == f.len && !f.at_end) break;  // whether a line feed follows is in the next buffer
     if (next < f.len && buf[next] == '\n') ++next;
     f.pos = next;
-    ++taken;
+    ++count;
   }
+  pos = f.pos;
+  f.pos = from;
+  taken = count;
+  return pos;
+}
+
+}  // namespace
+
+void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch) {
+  FileEntry& f = input_entry(number);
+  const size_t from = f.pos;
+  stretch.first_number = f.line_no + (f.line_pending ? 1 : 0);
+  int64_t taken = 0;
+  f.pos = end_of_plain_lines(f, stop_lengths, most_bytes, taken);
   if (taken > 0) {
     f.line_no = stretch.first_number + taken - 1;
     f.line_pending = true;
   }
-  stretch.bytes = std::string_view(buf + from, f.pos - from);
+  stretch.bytes = std::string_view(f.buffer.get() + from, f.pos - from);
   stretch.count = taken;
   if (taken > 0) stretch.owner = f.buffer;
   else stretch.owner.reset();

@@ -113,6 +113,7 @@ struct CheckerState {
   int map_file = 2;                // "QX_Map.csv", open for output
   Text line_text;                  // current check file line as read
   Text line_upper;                 // the same, upper-cased
+  Text ignored_line;               // storage for the lines read and not used
   int16_t network_code = 0;
   int16_t equipment_count = 0;
   Text field_separator;

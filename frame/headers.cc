@@ -82,35 +82,22 @@ void write_equipment_line(const CheckerState& state) {
   textrec::print_item(state.map_file, text, textrec::Sep::line_end);
 }
 
-void read_frame_line(CheckerState& state) {
+// The title: the key with every separator replaced by one blank (the
+// same length, so within the length limit).
+void make_frame_title(CheckerState& state) {
   FrameSettings& fr = state.current_frame;
-  textrec::set_section(100);
-  textrec::read_line(state.check_file, fr.frame_key);
   textrec::set_section(110);
   textrec::upper_case_in_place(fr.frame_key);
-  // The title: the key with every separator replaced by one blank (the
-  // same length, so within the length limit).
   fr.frame_title.assign(fr.frame_key);
   std::replace(fr.frame_title.begin(), fr.frame_title.end(), state.field_separator[0], ' ');
-}
-
-void read_frame_items(CheckerState& state) {
-  FrameSettings& fr = state.current_frame;
-  textrec::set_section(112);
-  textrec::read_items(state.check_file, fr.type_code, fr.length, fr.third_item, fr.start,
-                      fr.data_type, fr.db_text, fr.seventh_item);
-  textrec::upper_case_in_place(fr.data_type);
-  fr.word_bit = false;
-  fr.unit_size = unit_size_of(fr.type_code);
 }
 
 // Word-bit mode, and the label prefix: the data type and a blank, then for
 // DB frames of S5 and S7 equipment the DB number and "-".  S7 SERIES and
 // S7-300/400 equipment take the DB number from the seventh item, before
 // its first "#"; without "#" the cut is an illegal call (error 5).
-void choose_label_prefix(CheckerState& state) {
+void choose_label_prefix(CheckerState& state, int16_t family) {
   FrameSettings& fr = state.current_frame;
-  int16_t family = state.current_equipment.address_family;
   textrec::set_section(114);
   if (contains(fr.data_type, "WORDBIT") || contains(fr.data_type, "WORD-BIT")) fr.word_bit = true;
   textrec::join_into({fr.data_type, " "}, fr.label_prefix);
@@ -162,17 +149,42 @@ void read_frame_header(CheckerState& state) {
 }
 
 void read_frame_settings(CheckerState& state) {
-  read_frame_line(state);
-  read_frame_items(state);
-  choose_label_prefix(state);
+  read_frame_fields(state);
+  derive_frame_settings(state, state.current_equipment.address_family);
+  write_frame_start(state);
+  skip_frame_lines(state);
+}
+
+void read_frame_fields(CheckerState& state) {
+  FrameSettings& fr = state.current_frame;
+  textrec::set_section(100);
+  textrec::read_line(state.check_file, fr.frame_key);
+  textrec::set_section(112);
+  textrec::read_items(state.check_file, fr.type_code, fr.length, fr.third_item, fr.start,
+                      fr.data_type, fr.db_text, fr.seventh_item);
+  fr.word_bit = false;
+  fr.unit_size = unit_size_of(fr.type_code);
+}
+
+void skip_frame_lines(CheckerState& state) {
+  textrec::set_section(120);
+  textrec::read_line(state.check_file, state.ignored_line);
+  textrec::read_line(state.check_file, state.ignored_line);
+}
+
+void derive_frame_settings(CheckerState& state, int16_t address_family) {
+  make_frame_title(state);
+  textrec::set_section(112);
+  textrec::upper_case_in_place(state.current_frame.data_type);
+  choose_label_prefix(state, address_family);
+}
+
+void write_frame_start(CheckerState& state) {
   textrec::set_section(115);
   const FrameSettings& fr = state.current_frame;
   int32_t start_address = textrec::round_to_int32(fr.start + state.current_equipment.address_offset);
   Text start_text = address_text(state, start_address);
   write_frame_title(state, start_text);
-  textrec::set_section(120);
-  textrec::read_line(state.check_file);
-  textrec::read_line(state.check_file);
 }
 
 Text address_text(const CheckerState& state, int32_t address) {

@@ -27,6 +27,24 @@ void read_frame_header(CheckerState& state);
 void read_equipment_settings(CheckerState& state);
 void read_frame_settings(CheckerState& state);
 
+// read_frame_settings in its parts, for a caller that reads the file on
+// one thread and works out the rest on another.  The faults are the same
+// and, run in this order, so are their sections; the only change of order
+// is that the two ignored lines may be read before the start is written
+// (their fault then comes after the start's faults and lines).
+//   read_frame_fields: the frame line and the seven items, as read
+//     (sections 100 and 112); sets the unit size, clears word-bit mode.
+//   skip_frame_lines: the two ignored lines (section 120).
+//   derive_frame_settings: the upper-cased key, the title, the data type,
+//     word-bit mode and label prefix (sections 110 to 114), for equipment
+//     of the given address family (that of the equipment at the frame).
+//   write_frame_start: the start address, the title line and the column
+//     header line (sections 115 and 118).
+void read_frame_fields(CheckerState& state);
+void skip_frame_lines(CheckerState& state);
+void derive_frame_settings(CheckerState& state, int16_t address_family);
+void write_frame_start(CheckerState& state);
+
 // An address in the current equipment's notation: upper-case hexadecimal,
 // or decimal padded with "0" to four characters for "984" equipment, or
 // plain decimal.

@@ -36,7 +36,9 @@ struct RunSettings {
   Text field_separator;
   Text column_separator;
   EquipmentSettings equipment;
-  FrameSettings frame;
+  FrameSettings frame;             // as read: what is worked out from it is left to the worker
+  bool frame_read = false;         // a frame section has been read
+  int16_t frame_family = 0;        // the address family of the equipment at that frame
 };
 
 // The occupancy map a run leaves to the next one when no summary ends it.
@@ -71,6 +73,9 @@ struct Piece {
   std::atomic<bool> done{false};
   textrec::OutputCapture output;
   std::optional<textrec::Fault> fault;           // nothing after this piece is written
+  bool frame_start = false;                      // the run opens with its frame's start lines
+  int64_t frame_line = 0;                        // the line of the frame's items
+  std::optional<textrec::Fault> reading_fault;   // raised after the frame's start lines
 };
 
 using PieceList = std::vector<std::unique_ptr<Piece>>;
@@ -219,12 +224,23 @@ void mark_done(Shared& s, Piece& run) {
   }
 }
 
+// The frame settings worked out from the fields read and, in the run that
+// the frame section opens, the frame's start lines: the frame section's
+// work that needs no reading, done here to spare the reading thread.
+void start_frame(Shared& s, const Piece& run, CheckerState& state) {
+  textrec::set_thread_input_line(&s.input_name, run.frame_line);
+  derive_frame_settings(state, run.settings.frame_family);
+  if (run.frame_start) write_frame_start(state);
+}
+
 // Out of memory ends the run as error 14 here as on the reading thread.
 void handle_run(Shared& s, Piece& run, CheckerState& state) {
   textrec::begin_output_capture(run.output);
   try {
     if (take_map(s, run, state)) {
       take_settings(state, run.settings);
+      if (run.settings.frame_read) start_frame(s, run, state);
+      if (run.reading_fault) throw *run.reading_fault;
       handle_lines(s, run, state);
     }
   } catch (const textrec::Fault& fault) {
@@ -343,6 +359,8 @@ struct Reader {
   size_t made = 0;             // pieces made so far
   uint64_t section_lengths = section_word_lengths();
   textrec::LineStretch stretch;           // lines taken in bulk
+  bool frame_read = false;                // a frame section has been read
+  int16_t frame_family = 0;               // the address family of the equipment at that frame
 };
 
 // Adds the ready pieces and hands their runs to a worker; then waits while
@@ -421,6 +439,9 @@ std::unique_ptr<Piece> new_piece(Reader& r) {
   empty_for_reuse(piece->output.runs);
   piece->output.column = 0;
   piece->fault.reset();
+  piece->frame_start = false;
+  piece->frame_line = 0;
+  piece->reading_fault.reset();
   return piece;
 }
 
@@ -439,6 +460,8 @@ void open_run(Reader& r, std::shared_ptr<MapHandover> map_from, std::unique_ptr<
   settings.column_separator = state.column_separator;
   settings.equipment = state.current_equipment;
   settings.frame = state.current_frame;
+  settings.frame_read = r.frame_read;
+  settings.frame_family = r.frame_family;
   run->map_from = std::move(map_from);
   r.run = std::move(run);
 }
@@ -452,7 +475,7 @@ std::shared_ptr<MapHandover> close_run(Reader& r, bool summary, int64_t line) {
   run->summary_line = line;
   run->held = run->line_bytes + run->output.bytes.size();
   std::shared_ptr<MapHandover> map_to;
-  if (run->segments.empty() && run->map_from == nullptr) {
+  if (run->segments.empty() && run->map_from == nullptr && !run->frame_start) {
     run->done = true;  // a clear map and no lines: it writes nothing
   } else {
     if (!summary) map_to = run->map_to = std::make_shared<MapHandover>();
@@ -471,7 +494,7 @@ void handle_section_line(CheckerState& state, Piece& piece, LineKind kind) {
   switch (kind) {
     case LineKind::network: read_network_header(state); break;
     case LineKind::equipment: read_equipment_settings(state); break;
-    case LineKind::frame: read_frame_settings(state); break;
+    case LineKind::frame: read_frame_fields(state); break;
     case LineKind::variable: break;
   }
 }
@@ -479,6 +502,9 @@ void handle_section_line(CheckerState& state, Piece& piece, LineKind kind) {
 // The line just read starts a section: the open run ends (with the summary
 // the section's handler would write first), the handler runs, and a new
 // run opens.  A fault of the handler is raised after its piece is added.
+// Of a frame section only the reading is done here: the worker of the
+// run it opens works out its settings and writes its start lines, and a
+// fault of reading the two lines after the items follows those.
 void start_section(Reader& r, LineKind kind) {
   CheckerState& state = r.state;
   const bool summary = kind == LineKind::frame || (kind == LineKind::equipment && state.equipment_count != 0);
@@ -495,7 +521,20 @@ void start_section(Reader& r, LineKind kind) {
     add_ready(r, std::move(run));
     throw;
   }
+  if (kind == LineKind::frame) {
+    r.frame_read = true;
+    r.frame_family = state.current_equipment.address_family;
+    run->frame_start = true;
+    run->frame_line = textrec::lines_read(state.check_file);
+  }
   open_run(r, std::move(map), std::move(run));
+  if (kind != LineKind::frame) return;
+  try {
+    skip_frame_lines(state);
+  } catch (const textrec::Fault& fault) {
+    r.run->reading_fault = fault;
+    throw;
+  }
 }
 
 void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
@@ -555,7 +594,7 @@ void read_lines(Reader& r) {
     close_run(r, true, textrec::lines_read(state.check_file));
   } catch (const textrec::Fault& fault) {
     if (r.run != nullptr) close_run(r, false, 0);
-    if (r.ready.empty() || !r.ready.back()->fault) {
+    if (r.ready.empty() || !(r.ready.back()->fault || r.ready.back()->reading_fault)) {
       std::unique_ptr<Piece> piece = new_piece(r);
       piece->done = true;
       piece->fault = fault;
@@ -587,7 +626,7 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   Threads threads{shared, {}, {}, {}};
   if (!start_threads(threads, workers)) return false;
   textrec::read_ahead(state.check_file);
-  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}};
+  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}, false, 0};
   open_run(reader, nullptr);
   read_lines(reader);
   publish(reader);

@@ -171,6 +171,30 @@ TEST(FrameSharedWork, SectionsThatDoNotEndAFrame) {
   expect_same_outcomes(many_frames(3000, 2));
 }
 
+// The worker of the run a frame section opens works out the frame's
+// settings and writes its start lines, while the two lines after the items
+// are read: the faults of both must come in the one-thread order.
+TEST(FrameSharedWork, FrameSectionsFinishedOnTheWorkers) {
+  const std::string s7 = "English\r\nSTART_NETWORK\r\n7\r\nSTART_EQT\r\nPLC1,1,S7 SERIES\r\n";
+  const std::string line = "REG,C,Z,P,S,,,,\"P\",NET1,PLC1,FR1,I,";
+  const std::string frame = frame_text(1, 4);
+  const std::string cases[] = {
+      // the file ends after the items: the start lines, then error 62
+      s7 + frame + "START_FRAME\r\nNET1,PLC1,FR2,\r\n2,100,X,10,DB WORD,,4#1\r\n",
+      // no "#" in the seventh item (error 5), with and without the two lines
+      s7 + frame + "START_FRAME\r\nNET1,PLC1,FR2,\r\n2,100,X,10,DB WORD,,41\r\n",
+      s7 + frame + "START_FRAME\r\nNET1,PLC1,FR2,\r\n2,100,X,10,DB WORD,,41\r\n\r\n\r\n" + line + "0,0,16,\r\n",
+      // a start beyond 32 bits (error 6), then the file ends
+      s7 + frame + "START_FRAME\r\nNET1,PLC1,FR2,\r\n2,100,X,1E12,DB WORD,,4#1\r\n",
+      // a title over the length limit (error 5), then the file ends
+      s7 + frame + "START_FRAME\r\n" + std::string(32760, 'K') + "\r\n2,100,X,10,DB WORD,,4#1\r\n",
+      // lines after an equipment change keep the label prefix of their frame
+      s7 + frame + "START_EQT\r\nPLC2,2,JBUS\r\n" + line + "20,0,16,\r\n" + line + "22,0,16,\r\n" +
+          frame_text(2, 3) + line + "30,0,16,\r\n",
+  };
+  for (const std::string& check_file : cases) expect_same_outcomes(check_file);
+}
+
 TEST(FrameSharedWork, WriteFailureNamesTheSameSection) {
   if (!test_support::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const std::string dir = test_support::make_scratch_dir();

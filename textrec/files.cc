@@ -1,5 +1,6 @@
 // The file table: opening, closing, renaming, buffered sequential reading
 // of lines and items, and buffered writing.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -764,14 +765,25 @@ uint8_t& file_output_column(int number) {
 void begin_output_capture(OutputCapture& capture) { t_capture = &capture; }
 void end_output_capture() { t_capture = nullptr; }
 
+// The bytes go into the buffer a buffer's room at a time; a full buffer is
+// written out in the section of the run whose byte comes next, which is
+// where writing the runs one by one would have written it out.
 void write_captured_output(const OutputCapture& capture) {
   FileEntry& f = output_entry(capture.file);
   const int32_t saved = current_section();
-  uint32_t start = 0;
-  for (const CapturedRun& run : capture.runs) {
-    set_section(run.section);
-    append_bytes(f, capture.bytes.data() + start, run.end - start);
-    start = run.end;
+  const size_t end = capture.runs.empty() ? 0 : capture.runs.back().end;
+  size_t at = 0;
+  size_t run = 0;  // the run of the byte at `at`, found only when needed
+  while (at < end) {
+    if (f.pos == kBufferSize) {
+      while (capture.runs[run].end <= at) ++run;
+      set_section(capture.runs[run].section);
+      flush(f);
+    }
+    const size_t n = std::min(end - at, kBufferSize - f.pos);
+    std::memcpy(f.buffer.get() + f.pos, capture.bytes.data() + at, n);
+    f.pos += n;
+    at += n;
   }
   if (!capture.runs.empty()) f.column = capture.column;
   set_section(saved);

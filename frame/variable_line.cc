@@ -262,10 +262,25 @@ char* put(char* to, std::string_view text) {
   return to + text.size();
 }
 
-// The same with every comma replaced by `replacement`.
-char* put_replacing_commas(char* to, std::string_view text, char replacement) {
-  for (char c : text) *to++ = c == ',' ? replacement : c;
-  return to;
+// The same for a part of the line with every comma replaced by
+// `replacement`: the part is copied whole, then its commas, found through
+// the line's comma marks, are overwritten.
+char* put_replacing_commas(char* to, const CheckerState& state, std::string_view part, char replacement) {
+  if (part.empty()) return to;
+  std::memcpy(to, part.data(), part.size());
+  const size_t from = static_cast<size_t>(part.data() - state.line_text.data());
+  const size_t end = from + part.size();
+  const std::vector<uint64_t>& words = state.variable.commas;
+  for (size_t w = from / 64; w * 64 < end; ++w) {
+    uint64_t bits = words[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    for (; bits != 0; bits &= bits - 1) {
+      const size_t at = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      if (at >= end) break;
+      to[at - from] = replacement;
+    }
+  }
+  return to + part.size();
 }
 
 // The row text, from the leading part of the line (before the
@@ -308,14 +323,14 @@ void build_row_text(CheckerState& state) {
                        name_fields.size() + trailing_fields.size();
   Text& name = state.variable.name;
   name.resize(name_fields.size());
-  put_replacing_commas(name.data(), name_fields, '.');
+  put_replacing_commas(name.data(), state, name_fields, '.');
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
   Text& row = state.variable.row_text;
   row.resize(total);
   char* to = put(put(put(row.data(), sep), prefix), address);
   to = put(put(put(put(to, sep), column1), sep), column2);
   to = put(put(put(to, sep), name), sep);
-  put_replacing_commas(to, trailing_fields, ';');
+  put_replacing_commas(to, state, trailing_fields, ';');
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ struct OccupancyMap {
   // Row text of the variable that starts at the bit; a later bit of a
   // variable finds its row at the variable's first bit (holder_row).
   std::vector<Text> rows;
+  // The same a bit per bit, 64 to a word: the bits taken (units not 0) and
+  // the first bits (units above 0), so that the summary finds the rows and
+  // counts the free bits a word at a time.
+  std::vector<uint64_t> taken_bits;
+  std::vector<uint64_t> first_bits;
   int16_t last_start = -1;         // highest bit index placed since clearing
   int32_t used_end = 0;            // one past the highest bit taken since clearing
   int32_t pending_gap = 0;         // free bits not yet written, or free space

@@ -72,9 +72,7 @@ LineKind kind_of_line(std::string_view line) {
 
 void create_checker_state(CheckerState& state) {
   state.map_size = kMapSize;
-  state.occupancy.units.assign(static_cast<size_t>(state.map_size) + 1, 0);
-  state.occupancy.rows.assign(static_cast<size_t>(state.map_size) + 1, Text());
-  state.occupancy.last_start = -1;
+  make_clear_map(state.occupancy, state.map_size);
   state.field_separator.assign(1, ',');
   state.column_separator.assign(1, ';');
 }

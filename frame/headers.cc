@@ -1,6 +1,7 @@
 #include "frame/headers.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "frame/html_page.h"
 #include "frame/occupancy_map.h"
@@ -188,13 +189,20 @@ void write_frame_start(CheckerState& state) {
 }
 
 Text address_text(const CheckerState& state, int32_t address) {
-  textrec::SectionScope hex_part(4);
-  if (state.current_equipment.hex_addresses) return textrec::hex_text(address);
-  textrec::set_section(6);
-  Text text = textrec::trimmed_number_text(address);
-  if (state.current_equipment.zero_pad && textrec::text_length(text) < 4)
-    text = textrec::join({Text(static_cast<size_t>(4 - textrec::text_length(text)), '0'), text});
+  Text text;
+  append_address_text(text, state, address);
   return text;
+}
+
+void append_address_text(Text& out, const CheckerState& state, int32_t address) {
+  if (state.current_equipment.hex_addresses) {
+    out += textrec::hex_text(address);
+    return;
+  }
+  char digits[12];
+  const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
+  if (state.current_equipment.zero_pad && size < 4) out.append(4 - size, '0');
+  out.append(digits, size);
 }
 
 }  // namespace frame

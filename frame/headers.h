@@ -49,5 +49,7 @@ void write_frame_start(CheckerState& state);
 // or decimal padded with "0" to four characters for "984" equipment, or
 // plain decimal.
 Text address_text(const CheckerState& state, int32_t address);
+// The same after what `out` holds.
+void append_address_text(Text& out, const CheckerState& state, int32_t address);
 
 }  // namespace frame

@@ -1,10 +1,12 @@
 #include "frame/occupancy_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "frame/html_page.h"
 #include "textrec/text_output.h"
@@ -36,26 +38,6 @@ uint64_t four_units(const int16_t* units, size_t at) {
   return group;
 }
 
-// From bit `at`, skips whole groups of bits below `end` that are all free
-// (adding them to gap) or all taken by a lower first bit, sixteen and then
-// four at a time, and returns the bit where the bit-by-bit loop goes on.
-size_t skip_plain_bits(const int16_t* units, size_t at, size_t end, int32_t& gap) {
-  while (at + 16 <= end) {
-    const uint64_t a = four_units(units, at), b = four_units(units, at + 4);
-    const uint64_t c = four_units(units, at + 8), d = four_units(units, at + 12);
-    if ((a | b | c | d) == 0) gap += 16;
-    else if ((a & b & c & d) != kFourTaken) break;
-    at += 16;
-  }
-  while (at + 4 <= end) {
-    const uint64_t group = four_units(units, at);
-    if (group == 0) gap += 4;
-    else if (group != kFourTaken) break;
-    at += 4;
-  }
-  return at;
-}
-
 // Marks units[1] to units[count - 1] taken (-1) up to the first one that is
 // not free; returns where it stopped (count when all were free).
 int32_t take_later_bits(int16_t* units, int32_t count) {
@@ -66,6 +48,30 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
   }
   while (at < count && units[at] == 0) units[at++] = -1;
   return at;
+}
+
+// Marks bits from to to - 1 in a table of bits.
+void mark_bits(std::vector<uint64_t>& words, size_t from, size_t to) {
+  for (size_t at = from; at < to;) {
+    const size_t shift = at % 64;
+    const size_t count = std::min<size_t>(64 - shift, to - at);
+    const uint64_t mask = (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << shift;
+    words[at / 64] |= mask;
+    at += count;
+  }
+}
+
+// The free bits among bits from to to - 1.
+int32_t free_bits(const OccupancyMap& map, size_t from, size_t to) {
+  size_t taken = 0;
+  for (size_t at = from; at < to;) {
+    const size_t shift = at % 64;
+    const size_t count = std::min<size_t>(64 - shift, to - at);
+    const uint64_t mask = (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << shift;
+    taken += static_cast<size_t>(std::popcount(map.taken_bits[at / 64] & mask));
+    at += count;
+  }
+  return static_cast<int32_t>(to - from - taken);
 }
 
 std::string_view gap_message(const CheckerState& state) {
@@ -86,6 +92,21 @@ void write_gap_line(const CheckerState& state, int32_t shown) {
 }
 
 }  // namespace
+
+void make_clear_map(OccupancyMap& map, int16_t map_size) {
+  const size_t entries = static_cast<size_t>(map_size) + 1;
+  map = OccupancyMap();
+  map.units.assign(entries, 0);
+  map.rows.assign(entries, Text());
+  map.taken_bits.assign((entries + 63) / 64, 0);
+  map.first_bits.assign((entries + 63) / 64, 0);
+}
+
+bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
+  const size_t entries = static_cast<size_t>(map_size) + 1;
+  return map.units.size() == entries && map.rows.size() == entries && map.taken_bits.size() == (entries + 63) / 64 &&
+         map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
+}
 
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text) {
   OccupancyMap& map = state.occupancy;
@@ -108,6 +129,8 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
   // conflict lines are written.
   const int32_t taken = take_later_bits(map.units.data() + first, bit_length);
   map.used_end = std::max(map.used_end, bit_index + taken);
+  map.first_bits[first / 64] |= uint64_t{1} << (first % 64);
+  mark_bits(map.taken_bits, first, first + static_cast<size_t>(taken));
   if (taken < bit_length) write_conflict(state, bit_index + taken, false);
 }
 
@@ -132,22 +155,25 @@ void write_frame_summary(CheckerState& state) {
   textrec::set_section(70);
   show_frame_picture(state);
   map.pending_gap = 0;
-  int32_t gap = 0;  // pending_gap, kept in a register over the long runs of bits
-  const int16_t* units = map.units.data();
-  const size_t last = static_cast<size_t>(map.last_start + 1);  // bits 0 to last_start
-  for (size_t at = 0; at < last; ++at) {
-    at = skip_plain_bits(units, at, last, gap);
-    if (at == last) break;
-    if (units[at] == 0) {
-      ++gap;
-    } else if (units[at] > 0) {
-      map.pending_gap = gap;
+  // Bits 0 to last_start: every first bit writes the free bits before it
+  // as a gap line, then its row.  (Without a unit size no gap line is
+  // written and the free bits add up.)
+  int32_t gap = 0;
+  const size_t last = static_cast<size_t>(map.last_start + 1);
+  size_t at = 0;
+  for (size_t w = 0; w * 64 < last; ++w) {
+    for (uint64_t firsts = map.first_bits[w]; firsts != 0; firsts &= firsts - 1) {
+      const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(firsts));
+      if (first >= last) break;
+      map.pending_gap = gap + free_bits(map, at, first);
       write_pending_gap(state);
       gap = map.pending_gap;
-      textrec::print_line(state.map_file, map.rows[at]);
-      map.rows[at].clear();
+      textrec::print_line(state.map_file, map.rows[first]);
+      map.rows[first].clear();
+      at = first + 1;
     }
   }
+  gap += free_bits(map, at, last);
   map.pending_gap = gap;
   if (map.last_start != -1) {
     write_pending_gap(state);
@@ -160,6 +186,9 @@ void write_frame_summary(CheckerState& state) {
   // already emptied every row.
   textrec::set_section(71);
   std::fill(map.units.begin(), map.units.begin() + map.used_end, int16_t{0});
+  const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;
+  std::fill(map.taken_bits.begin(), map.taken_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
+  std::fill(map.first_bits.begin(), map.first_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   map.used_end = 0;
   textrec::set_section(72);
   map.last_start = -1;

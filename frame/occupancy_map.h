@@ -13,6 +13,11 @@
 
 namespace frame {
 
+// A map of bits 0 to map_size with every bit free.  (A map is also empty
+// after a summary; is_clear_map tells whether its tables have the size.)
+void make_clear_map(OccupancyMap& map, int16_t map_size);
+bool is_clear_map(const OccupancyMap& map, int16_t map_size);
+
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text.
 // Expects 0 <= bit_index and bit_index + bit_length <= map_size.  When the
 // first bit is free the map takes over the row text's storage (row_text is

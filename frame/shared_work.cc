@@ -140,19 +140,6 @@ struct Threads {
 
 // --- workers -------------------------------------------------------------
 
-// (A map left by a run that ran out of memory while clearing it may have
-// one table and not the other: it is made again.)
-bool map_is_clear(const OccupancyMap& map, int16_t map_size) {
-  const size_t entries = static_cast<size_t>(map_size) + 1;
-  return map.units.size() == entries && map.rows.size() == entries && map.last_start == -1 && map.used_end == 0;
-}
-
-void clear_map(OccupancyMap& map, int16_t map_size) {
-  map = OccupancyMap();
-  map.units.assign(static_cast<size_t>(map_size) + 1, 0);
-  map.rows.assign(static_cast<size_t>(map_size) + 1, Text());
-}
-
 void take_settings(CheckerState& state, const RunSettings& settings) {
   state.english = settings.english;
   state.map_size = settings.map_size;
@@ -166,7 +153,9 @@ void take_settings(CheckerState& state, const RunSettings& settings) {
 // with a fault (nothing after that is written) or the work is stopped.
 bool take_map(Shared& s, Piece& run, CheckerState& state) {
   if (run.map_from == nullptr) {
-    if (!map_is_clear(state.occupancy, run.settings.map_size)) clear_map(state.occupancy, run.settings.map_size);
+    // (A map left by a run that ran out of memory while clearing it may
+    // lack a table: it is made again.)
+    if (!is_clear_map(state.occupancy, run.settings.map_size)) make_clear_map(state.occupancy, run.settings.map_size);
     return true;
   }
   std::unique_lock<std::mutex> lock(s.mutex);

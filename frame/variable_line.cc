@@ -1,6 +1,7 @@
 #include "frame/variable_line.h"
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -171,20 +172,21 @@ void write_type_too_long(CheckerState& state) {
              FaultForm::three_lines);
 }
 
-// The address text, "." and the bit number.  (Short texts: no length check
-// is needed.)
-Text with_suffix(const CheckerState& state, int32_t address, int32_t suffix) {
-  Text text = address_text(state, address);
-  text += '.';
-  text += textrec::trimmed_number_text(suffix);
-  return text;
+// The address text, "." and the bit number, after what `out` holds.
+// (Short texts: no length check is needed.)
+void append_with_suffix(Text& out, const CheckerState& state, int32_t address, int32_t suffix) {
+  append_address_text(out, state, address);
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, suffix).ptr;
+  out += '.';
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 // The address column of a bit variable.  Plain equipment with word-bit
 // addressing counts words and numbers their bits 0 to 15, other plain
 // equipment counts single bits; S5 counts data words with bits 0 to 15;
 // S7 counts bytes with bits 0 to 7.
-Text bit_address(const CheckerState& state) {
+void bit_address(const CheckerState& state, Text& out) {
   const VariableValues& v = state.variable;
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
@@ -193,39 +195,39 @@ Text bit_address(const CheckerState& state) {
     int32_t a = textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start);
     int32_t suffix = bit_index % 16;
     textrec::set_section(30);
-    return with_suffix(state, a, suffix);
+    return append_with_suffix(out, state, a, suffix);
   }
   textrec::set_section(30);
   switch (eq.address_family) {
     case 0:
-      return address_text(state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
+      return append_address_text(out, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
     case 1:
-      return with_suffix(state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
+      return append_with_suffix(out, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
     default:
-      return with_suffix(state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
+      return append_with_suffix(out, state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
   }
 }
 
 // The address column of a 16-bit or 32-bit value: words of two bytes for
 // plain equipment (from 1 for "MOD" and "984"), data words for S5, bytes
 // for S7.
-Text value_address(const CheckerState& state) {
+void value_address(const CheckerState& state, Text& out) {
   const VariableValues& v = state.variable;
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
   switch (eq.address_family) {
-    case 0: return address_text(state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
-    case 1: return address_text(state, textrec::round_to_int32(v.offset / 2 + fr.start));
-    default: return address_text(state, textrec::round_to_int32(v.offset + fr.start));
+    case 0: return append_address_text(out, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
+    case 1: return append_address_text(out, state, textrec::round_to_int32(v.offset / 2 + fr.start));
+    default: return append_address_text(out, state, textrec::round_to_int32(v.offset + fr.start));
   }
 }
 
 // Text variables are addressed by byte offset on every equipment.
-Text text_address(const CheckerState& state) {
+void text_address(const CheckerState& state, Text& out) {
   textrec::set_section(33);
   int32_t base = state.variable.offset;
   textrec::set_section(34);
-  return address_text(state, textrec::round_to_int32(base + state.current_frame.start));
+  append_address_text(out, state, textrec::round_to_int32(base + state.current_frame.start));
 }
 
 // The type check and the address column.  Returns false when the length
@@ -244,13 +246,14 @@ bool form_address_column(CheckerState& state) {
     write_type_too_long(state);
     return false;
   }
+  v.address_column.clear();
   switch (type->kind) {
-    case Kind::bit: v.address_column = bit_address(state); break;
+    case Kind::bit: bit_address(state, v.address_column); break;
     case Kind::value:
       textrec::set_section(type->test_section + 1);
-      v.address_column = value_address(state);
+      value_address(state, v.address_column);
       break;
-    default: v.address_column = text_address(state); break;
+    default: text_address(state, v.address_column); break;
   }
   return true;
 }

@@ -224,11 +224,23 @@ FileEntry& input_entry(int number) {
   return f;
 }
 
-bool is_line_special(char c) { return c == '\r' || c == '\n' || c == 0 || c == kEofByte; }
 
-// Every position of a CR, LF, NUL or 1Ah in buf[0, len), then len.  The
-// four are all at most 1Ah, so a block of sixteen bytes is looked at byte
-// by byte only when it holds such a control byte.
+// Whether the byte at `at` goes into the index of special bytes.  A line
+// feed right after a carriage return that ends a line is left out: the
+// reader takes it with that carriage return, so no search ever stops at it
+// (half the entries of a file of CR LF lines).  That carriage return ends
+// a line unless a line feed, or a line feed and NUL bytes, came before it;
+// a line feed after CR after LF or NUL stays in.
+bool indexed_special(const char* buf, size_t at) {
+  const char c = buf[at];
+  if (c != '\n') return c == '\r' || c == 0 || c == kEofByte;
+  return at < 2 || buf[at - 1] != '\r' || buf[at - 2] == '\n' || buf[at - 2] == 0;
+}
+
+// Every position of a CR, LF, NUL or 1Ah in buf[0, len) as indexed_special
+// chooses them, then len.  The four are all at most 1Ah, so a block of
+// sixteen bytes is looked at byte by byte only when it holds such a
+// control byte.
 void index_specials(const char* buf, size_t len, std::vector<uint32_t>& out) {
   out.clear();
   size_t at = 0;
@@ -239,12 +251,12 @@ void index_specials(const char* buf, size_t len, std::vector<uint32_t>& out) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
     for (; mask != 0; mask &= mask - 1) {
       const size_t hit = at + static_cast<size_t>(std::countr_zero(mask));
-      if (is_line_special(buf[hit])) out.push_back(static_cast<uint32_t>(hit));
+      if (indexed_special(buf, hit)) out.push_back(static_cast<uint32_t>(hit));
     }
   }
 #endif
   for (; at < len; ++at)
-    if (is_line_special(buf[at])) out.push_back(static_cast<uint32_t>(at));
+    if (indexed_special(buf, at)) out.push_back(static_cast<uint32_t>(at));
   out.push_back(static_cast<uint32_t>(len));
 }
 

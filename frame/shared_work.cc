@@ -23,7 +23,7 @@ namespace frame {
 
 namespace {
 
-constexpr int kMostWorkers = 8;
+constexpr int kMostWorkers = 10;
 constexpr size_t kMostPieces = 512;      // reading waits while this many are unwritten
 constexpr size_t kKeptCapacity = 64 * 1024;  // a reused piece keeps buffers up to this size
 constexpr size_t kJobBytes = 64 * 1024;  // lines handed to a worker at a time

@@ -56,6 +56,17 @@ void mark_commas(CheckerState& state) {
     const uint64_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
     words[i / 64] |= hits << (i % 64);  // i % 64 is a multiple of 16: the block stays in one word
   }
+  if (i < line.size() && i >= 16) {
+    // The last bytes: the sixteen that end the line, less those already marked.
+    const size_t start = line.size() - 16;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
+    uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) >> (i - start);
+    for (; hits != 0; hits &= hits - 1) {
+      const size_t at = i + static_cast<size_t>(std::countr_zero(hits));
+      words[at / 64] |= uint64_t{1} << (at % 64);
+    }
+    i = line.size();
+  }
 #endif
   for (; i < line.size(); ++i)
     if (line[i] == ',') words[i / 64] |= uint64_t{1} << (i % 64);

@@ -89,19 +89,29 @@ Buffer new_buffer() {
 }
 
 
-// Reads the next buffer of an input file on a thread of its own while the
-// current one is taken, so that the copying out of the system's cache does
-// not hold up the reader.  At most one read is under way.
-struct ReadAhead {
-  int fd = -1;
-  std::mutex mutex;
-  std::condition_variable changed;
-  Buffer buffer;  // being filled, or filled and waiting
+// Reads the buffers of an input file ahead on a thread of its own, up to
+// kBuffersAhead of them, so that neither the reader nor the copying out of
+// the system's cache waits for the other while their pace varies.  The
+// buffers go round: the thread fills them in turn, the reader takes them
+// in the same order and gives back the one it has read out.
+constexpr size_t kBuffersAhead = 4;
+
+struct AheadBuffer {
+  Buffer buffer;                   // never held elsewhere while the thread may fill it
   std::vector<uint32_t> specials;  // where its CR, LF, NUL and 1Ah bytes stand
   bool indexed = false;            // specials is complete
   int64_t result = 0;              // the read's byte count, or -1
   int error = 0;                   // errno of a failed read
-  bool filled = false;
+};
+
+struct ReadAhead {
+  int fd = -1;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::array<AheadBuffer, kBuffersAhead> slots;
+  size_t filled = 0;     // slots read and not yet taken, from next_take on
+  size_t next_read = 0;  // the slot the thread fills next
+  size_t next_take = 0;  // the slot the reader takes next
   bool stop = false;
   std::thread thread;
 
@@ -263,29 +273,29 @@ void index_specials(const char* buf, size_t len, std::vector<uint32_t>& out) {
 void read_ahead_loop(ReadAhead& a) {
   std::unique_lock<std::mutex> lock(a.mutex);
   for (;;) {
-    a.changed.wait(lock, [&] { return a.stop || !a.filled; });
+    a.changed.wait(lock, [&] { return a.stop || a.filled < kBuffersAhead; });
     if (a.stop) return;
+    AheadBuffer& slot = a.slots[a.next_read];  // the reader keeps off it until it is counted filled
     lock.unlock();
-    const int64_t n = platform::read_some(a.fd, a.buffer.get(), kBufferSize);
-    const int error = errno;
-    bool indexed = n > 0;
+    const int64_t n = platform::read_some(a.fd, slot.buffer.get(), kBufferSize);
+    slot.error = errno;
+    slot.result = n;
+    slot.indexed = n > 0;
     try {
-      if (indexed) index_specials(a.buffer.get(), static_cast<size_t>(n), a.specials);
+      if (slot.indexed) index_specials(slot.buffer.get(), static_cast<size_t>(n), slot.specials);
     } catch (const std::bad_alloc&) {
-      indexed = false;  // the reader searches the buffer itself
+      slot.indexed = false;  // the reader searches the buffer itself
     }
     lock.lock();
-    a.indexed = indexed;
-    a.result = n;
-    a.error = error;
-    a.filled = true;
+    ++a.filled;
+    a.next_read = (a.next_read + 1) % kBuffersAhead;
     a.changed.notify_all();
     if (n <= 0) return;  // the end, or a failure: nothing more is read
   }
 }
 
 // The next buffer of the file: read here, or taken from the read-ahead
-// thread (and the thread set to read the one after it).
+// thread (which is given back the buffer read out, to read into again).
 int64_t read_buffer(FileEntry& f) {
   f.indexed = false;
   if (f.ahead == nullptr) {
@@ -297,16 +307,18 @@ int64_t read_buffer(FileEntry& f) {
   // elsewhere is replaced (made before anything changes, in case it fails).
   Buffer fresh = f.buffer.use_count() > 1 ? new_buffer() : nullptr;
   std::unique_lock<std::mutex> lock(a.mutex);
-  a.changed.wait(lock, [&] { return a.filled; });
-  const int64_t n = a.result;
-  errno = a.error;
-  f.buffer.swap(a.buffer);
-  f.specials.swap(a.specials);
+  a.changed.wait(lock, [&] { return a.filled > 0; });
+  AheadBuffer& slot = a.slots[a.next_take];
+  const int64_t n = slot.result;
+  errno = slot.error;
+  f.buffer.swap(slot.buffer);
+  f.specials.swap(slot.specials);
   f.special_at = 0;
-  f.indexed = a.indexed;
-  if (n > 0) {
-    if (fresh != nullptr) a.buffer = std::move(fresh);
-    a.filled = false;
+  f.indexed = slot.indexed;
+  if (n > 0) {  // at the end the slot stays: the end is all there is to take
+    if (fresh != nullptr) slot.buffer = std::move(fresh);
+    --a.filled;
+    a.next_take = (a.next_take + 1) % kBuffersAhead;
     a.changed.notify_all();
   }
   return n;
@@ -580,13 +592,16 @@ void read_line(int number, Text& line) {
 void read_ahead(int number) {
   FileEntry& f = input_entry(number);
   if (f.ahead != nullptr || f.at_end) return;
-  auto a = std::make_unique<ReadAhead>();
-  a->fd = f.fd;
-  a->buffer = new_buffer();
+  std::unique_ptr<ReadAhead> a;
   try {
+    a = std::make_unique<ReadAhead>();
+    a->fd = f.fd;
+    for (AheadBuffer& slot : a->slots) slot.buffer = new_buffer();
     a->thread = std::thread(read_ahead_loop, std::ref(*a));
   } catch (const std::system_error&) {
     return;  // read on this thread, as before
+  } catch (const std::bad_alloc&) {
+    return;
   }
   f.ahead = std::move(a);
 }

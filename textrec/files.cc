@@ -392,6 +392,27 @@ size_t plain_run_end(FileEntry& f) {
   return end;
 }
 
+// Takes the bytes from pos on that need no rule of their own (up to the
+// first for which `stops` holds, a 1Ah or the end of the buffer) at once,
+// appending them to text, as taking them one by one would; leaves them to
+// the byte-by-byte loop when they would make the text too long, so that
+// it fails at the same byte.  Returns how many it took.
+template <class Stops>
+size_t take_plain_bytes(FileEntry& f, Text& text, Stops stops) {
+  const char* buf = f.buffer.get();
+  size_t end = f.pos;
+  while (end < f.len && buf[end] != kEofByte && !stops(buf[end])) ++end;
+  const size_t n = end - f.pos;
+  if (n == 0 || text.size() + n > static_cast<size_t>(kMaxTextLength)) return 0;
+  if (f.line_pending) {
+    ++f.line_no;
+    f.line_pending = false;
+  }
+  text.append(buf + f.pos, n);
+  f.pos = end;
+  return n;
+}
+
 // After an item: skip blanks, then take a comma or a line end.
 void finish_item(FileEntry& f) {
   int c = peek_byte(f);
@@ -415,7 +436,10 @@ int start_item(FileEntry& f) {
 Text read_quoted(FileEntry& f) {
   take_byte(f);  // the opening quote
   Text value;
-  for (int c = peek_byte(f); c != kEnd; c = peek_byte(f)) {
+  for (;;) {
+    take_plain_bytes(f, value, [](char b) { return b == '"' || b == 0; });
+    const int c = peek_byte(f);
+    if (c == kEnd) break;
     take_byte(f);
     if (c == '"') break;
     if (c != 0) add_to_text(f, value, static_cast<char>(c));
@@ -428,7 +452,10 @@ Text read_unquoted(FileEntry& f) {
   Text value;
   bool after_lf = false;
   int c;
-  while ((c = peek_byte(f)) != kEnd && c != ',') {
+  for (;;) {
+    if (take_plain_bytes(f, value, [](char b) { return b == ',' || b == '\r' || b == '\n'; }) > 0) after_lf = false;
+    c = peek_byte(f);
+    if (c == kEnd || c == ',') break;
     if (c == '\r' && !after_lf) break;
     take_byte(f);
     after_lf = c == '\n';
@@ -446,7 +473,10 @@ Text read_unquoted(FileEntry& f) {
 double read_number_item(FileEntry& f) {
   Text item;
   int c;
-  while ((c = peek_byte(f)) != kEnd && c != ' ' && c != ',' && c != '\r') {
+  for (;;) {
+    take_plain_bytes(f, item, [](char b) { return b == ' ' || b == ',' || b == '\r'; });
+    c = peek_byte(f);
+    if (c == kEnd || c == ' ' || c == ',' || c == '\r') break;
     take_byte(f);
     add_to_text(f, item, static_cast<char>(c));
   }

@@ -47,29 +47,35 @@ constexpr TypeEntry kTypes[] = {
 void mark_commas(CheckerState& state) {
   const std::string_view line = state.line_text;
   std::vector<uint64_t>& words = state.variable.commas;
-  words.assign(line.size() / 64 + 1, 0);
-  size_t i = 0;
+  const size_t size = line.size();
+  const char* bytes = line.data();
 #if defined(__SSE2__)
+  // Each word is written once: whole words 64 bytes at a time, then the
+  // last word from its blocks of sixteen and, for the bytes after them,
+  // the sixteen that end the line less those already marked.
+  words.resize(size / 64 + 1);
   const __m128i comma = _mm_set1_epi8(',');
-  for (; i + 16 <= line.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-    const uint64_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
-    words[i / 64] |= hits << (i % 64);  // i % 64 is a multiple of 16: the block stays in one word
+  const auto block = [&](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))));
+  };
+  size_t i = 0;
+  for (; i + 64 <= size; i += 64)
+    words[i / 64] = block(i) | block(i + 16) << 16 | block(i + 32) << 32 | block(i + 48) << 48;
+  uint64_t last = 0;
+  for (; i + 16 <= size; i += 16) last |= block(i) << (i % 64);
+  if (i < size && size >= 16) {
+    last |= block(size - 16) >> (i - (size - 16)) << (i % 64);
+  } else {
+    for (; i < size; ++i)
+      if (bytes[i] == ',') last |= uint64_t{1} << (i % 64);
   }
-  if (i < line.size() && i >= 16) {
-    // The last bytes: the sixteen that end the line, less those already marked.
-    const size_t start = line.size() - 16;
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + start));
-    uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) >> (i - start);
-    for (; hits != 0; hits &= hits - 1) {
-      const size_t at = i + static_cast<size_t>(std::countr_zero(hits));
-      words[at / 64] |= uint64_t{1} << (at % 64);
-    }
-    i = line.size();
-  }
+  words[size / 64] = last;
+#else
+  words.assign(size / 64 + 1, 0);
+  for (size_t i = 0; i < size; ++i)
+    if (bytes[i] == ',') words[i / 64] |= uint64_t{1} << (i % 64);
 #endif
-  for (; i < line.size(); ++i)
-    if (line[i] == ',') words[i / 64] |= uint64_t{1} << (i % 64);
 }
 
 // Position of the first comma after position p in `text`, the line or a

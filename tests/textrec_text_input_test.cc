@@ -335,6 +335,9 @@ TEST(TextPrimitives, UpperCaseIntoMatchesTheByteRule) {
     const std::string_view part = std::string_view(all).substr(shift);
     upper_case_into(part, out);
     EXPECT_EQ(out, std::string_view(expected).substr(shift)) << shift;
+    std::string in_place(part);
+    upper_case_in_place(in_place);
+    EXPECT_EQ(in_place, out) << shift;
   }
 }
 

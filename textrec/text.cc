@@ -55,10 +55,17 @@ void upper_case_bytes(const char* from, char* to, size_t size) {
   const __m128i shift = _mm_set1_epi8(static_cast<char>('a' + 0x80));
   const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
   const __m128i bit20 = _mm_set1_epi8(0x20);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+  const auto block = [&](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
     const __m128i lower = _mm_cmplt_epi8(_mm_sub_epi8(v, shift), below);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_xor_si128(v, _mm_and_si128(lower, bit20)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(v, _mm_and_si128(lower, bit20)));
+  };
+  for (; i + 16 <= size; i += 16) block(i);
+  // The last bytes: the sixteen that end the text once more (upper-casing
+  // an upper-cased byte leaves it as it is, so the overlap does no harm).
+  if (i < size && size >= 16) {
+    block(size - 16);
+    return;
   }
 #endif
   for (; i + 8 <= size; i += 8) {

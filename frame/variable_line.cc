@@ -301,11 +301,18 @@ bool form_address_column(CheckerState& state) {
   return true;
 }
 
-// Copies text to `to` and returns the end of the copy.  (An empty cut may
-// be a view without storage, which memcpy must not be given.)
+// Copies text to `to` and returns the end of the copy.  Most parts are a
+// few bytes (the separators are one): those are copied here, byte by byte,
+// cheaper than a call.  (An empty cut may be a view without storage, which
+// memcpy must not be given.)
 char* put(char* to, std::string_view text) {
-  if (!text.empty()) std::memcpy(to, text.data(), text.size());
-  return to + text.size();
+  const size_t n = text.size();
+  if (n <= 8) {
+    for (size_t i = 0; i < n; ++i) to[i] = text[i];
+  } else {
+    std::memcpy(to, text.data(), n);
+  }
+  return to + n;
 }
 
 // The same for a part of the line with every comma replaced by

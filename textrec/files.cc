@@ -759,7 +759,8 @@ void capture_line(OutputCapture& c, const char* data, size_t size) {
   if (c.runs.empty() || c.runs.back().section != section)
     c.runs.push_back({section, static_cast<uint32_t>(c.bytes.size())});
   c.bytes.append(data, size);
-  c.bytes.append("\r\n", 2);
+  c.bytes.push_back('\r');
+  c.bytes.push_back('\n');
   c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
 }
 

@@ -29,13 +29,19 @@ constexpr size_t kKeptCapacity = 64 * 1024;  // a reused piece keeps buffers up 
 constexpr size_t kJobBytes = 64 * 1024;  // lines handed to a worker at a time
 
 // What the handlers of a variable line and the summary read of the state,
-// as it stands when the run of lines begins.
-struct RunSettings {
+// as it stands when the run of lines begins.  The part that only an
+// equipment section changes is made once per section and shared by its
+// runs (a worker copies it only when it changes).
+struct EquipmentRunSettings {
   bool english = false;
   int16_t map_size = 0;
   Text field_separator;
   Text column_separator;
   EquipmentSettings equipment;
+};
+
+struct RunSettings {
+  std::shared_ptr<const EquipmentRunSettings> shared;
   FrameSettings frame;             // as read: what is worked out from it is left to the worker
   bool frame_read = false;         // a frame section has been read
   int16_t frame_family = 0;        // the address family of the equipment at that frame
@@ -140,12 +146,18 @@ struct Threads {
 
 // --- workers -------------------------------------------------------------
 
-void take_settings(CheckerState& state, const RunSettings& settings) {
-  state.english = settings.english;
-  state.map_size = settings.map_size;
-  state.field_separator = settings.field_separator;
-  state.column_separator = settings.column_separator;
-  state.current_equipment = settings.equipment;
+// `taken` is the shared part the worker's state holds already.
+void take_settings(CheckerState& state, const RunSettings& settings,
+                   std::shared_ptr<const EquipmentRunSettings>& taken) {
+  if (settings.shared != taken) {
+    const EquipmentRunSettings& shared = *settings.shared;
+    state.english = shared.english;
+    state.map_size = shared.map_size;
+    state.field_separator = shared.field_separator;
+    state.column_separator = shared.column_separator;
+    state.current_equipment = shared.equipment;
+    taken = settings.shared;
+  }
   state.current_frame = settings.frame;
 }
 
@@ -155,7 +167,8 @@ bool take_map(Shared& s, Piece& run, CheckerState& state) {
   if (run.map_from == nullptr) {
     // (A map left by a run that ran out of memory while clearing it may
     // lack a table: it is made again.)
-    if (!is_clear_map(state.occupancy, run.settings.map_size)) make_clear_map(state.occupancy, run.settings.map_size);
+    const int16_t map_size = run.settings.shared->map_size;
+    if (!is_clear_map(state.occupancy, map_size)) make_clear_map(state.occupancy, map_size);
     return true;
   }
   std::unique_lock<std::mutex> lock(s.mutex);
@@ -223,11 +236,11 @@ void start_frame(Shared& s, const Piece& run, CheckerState& state) {
 }
 
 // Out of memory ends the run as error 14 here as on the reading thread.
-void handle_run(Shared& s, Piece& run, CheckerState& state) {
+void handle_run(Shared& s, Piece& run, CheckerState& state, std::shared_ptr<const EquipmentRunSettings>& taken) {
   textrec::begin_output_capture(run.output);
   try {
     if (take_map(s, run, state)) {
-      take_settings(state, run.settings);
+      take_settings(state, run.settings, taken);
       if (run.settings.frame_read) start_frame(s, run, state);
       if (run.reading_fault) throw *run.reading_fault;
       handle_lines(s, run, state);
@@ -243,6 +256,7 @@ void handle_run(Shared& s, Piece& run, CheckerState& state) {
 }
 
 void work(Shared& s, CheckerState& state) {
+  std::shared_ptr<const EquipmentRunSettings> taken;  // what state holds of the shared settings
   for (;;) {
     Job job;
     {
@@ -254,7 +268,7 @@ void work(Shared& s, CheckerState& state) {
     }
     for (Piece* run : job) {
       if (s.stopping) return;
-      handle_run(s, *run, state);
+      handle_run(s, *run, state, taken);
     }
   }
 }
@@ -350,7 +364,20 @@ struct Reader {
   textrec::LineStretch stretch;           // lines taken in bulk
   bool frame_read = false;                // a frame section has been read
   int16_t frame_family = 0;               // the address family of the equipment at that frame
+  std::shared_ptr<const EquipmentRunSettings> equipment;  // for the runs until the next equipment section
 };
+
+// The settings the runs share, as they stand now.
+void share_settings(Reader& r) {
+  const CheckerState& state = r.state;
+  auto shared = std::make_shared<EquipmentRunSettings>();
+  shared->english = state.english;
+  shared->map_size = state.map_size;
+  shared->field_separator = state.field_separator;
+  shared->column_separator = state.column_separator;
+  shared->equipment = state.current_equipment;
+  r.equipment = std::move(shared);
+}
 
 // Adds the ready pieces and hands their runs to a worker; then waits while
 // too much is unwritten.  Sets `stop` once the writer has ended (a fault:
@@ -443,11 +470,7 @@ void open_run(Reader& r, std::shared_ptr<MapHandover> map_from, std::unique_ptr<
     run->output.file = state.map_file;
   }
   RunSettings& settings = run->settings;
-  settings.english = state.english;
-  settings.map_size = state.map_size;
-  settings.field_separator = state.field_separator;
-  settings.column_separator = state.column_separator;
-  settings.equipment = state.current_equipment;
+  settings.shared = r.equipment;
   settings.frame = state.current_frame;
   settings.frame_read = r.frame_read;
   settings.frame_family = r.frame_family;
@@ -510,6 +533,7 @@ void start_section(Reader& r, LineKind kind) {
     add_ready(r, std::move(run));
     throw;
   }
+  if (kind == LineKind::equipment) share_settings(r);
   if (kind == LineKind::frame) {
     r.frame_read = true;
     r.frame_family = state.current_equipment.address_family;
@@ -615,7 +639,8 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   Threads threads{shared, {}, {}, {}};
   if (!start_threads(threads, workers)) return false;
   textrec::read_ahead(state.check_file);
-  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}, false, 0};
+  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}, false, 0, nullptr};
+  share_settings(reader);
   open_run(reader, nullptr);
   read_lines(reader);
   publish(reader);

@@ -141,9 +141,10 @@ struct FileEntry {
   // there is none), as far as known; an entry below pos is out of date.
   std::array<size_t, 4> next_special{};
   bool specials_known = false;
-  // Input read ahead: every CR, LF, NUL and 1Ah of the buffer in order,
-  // ended by the buffer's length, found by the read-ahead thread; the entry
-  // at special_at is the first that may lie at or after pos.
+  // Input read ahead: every CR, LF, NUL and 1Ah of the buffer in order
+  // (index entries, see kCrLf), ended by the buffer's length, found by the
+  // read-ahead thread; the entry at special_at is the first that may lie
+  // at or after pos.
   std::vector<uint32_t> specials;
   size_t special_at = 0;
   bool indexed = false;
@@ -247,6 +248,19 @@ bool indexed_special(const char* buf, size_t at) {
   return at < 2 || buf[at - 1] != '\r' || buf[at - 2] == '\n' || buf[at - 2] == 0;
 }
 
+// An entry of the index: the position in its low bits; kCrLf marks a
+// carriage return whose line feed follows it and was left out, so that a
+// reader of plain lines finds both line-end bytes without touching the
+// buffer.
+constexpr uint32_t kSpecialPosition = (uint32_t{1} << 30) - 1;
+constexpr uint32_t kCrLf = uint32_t{1} << 30;
+static_assert(kBufferSize <= kSpecialPosition);
+
+uint32_t index_entry(const char* buf, size_t len, size_t at) {
+  const bool lf_left_out = buf[at] == '\r' && at + 1 < len && buf[at + 1] == '\n' && !indexed_special(buf, at + 1);
+  return static_cast<uint32_t>(at) | (lf_left_out ? kCrLf : 0);
+}
+
 // Every position of a CR, LF, NUL or 1Ah in buf[0, len) as indexed_special
 // chooses them, then len.  The four are all at most 1Ah, so a block of
 // sixteen bytes is looked at byte by byte only when it holds such a
@@ -261,12 +275,12 @@ void index_specials(const char* buf, size_t len, std::vector<uint32_t>& out) {
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
     for (; mask != 0; mask &= mask - 1) {
       const size_t hit = at + static_cast<size_t>(std::countr_zero(mask));
-      if (indexed_special(buf, hit)) out.push_back(static_cast<uint32_t>(hit));
+      if (indexed_special(buf, hit)) out.push_back(index_entry(buf, len, hit));
     }
   }
 #endif
   for (; at < len; ++at)
-    if (indexed_special(buf, at)) out.push_back(static_cast<uint32_t>(at));
+    if (indexed_special(buf, at)) out.push_back(index_entry(buf, len, at));
   out.push_back(static_cast<uint32_t>(len));
 }
 
@@ -374,8 +388,8 @@ void end_line_after_cr(FileEntry& f) {
 // kinds alternate (a tail of NUL bytes, lines of line feeds).
 size_t plain_run_end(FileEntry& f) {
   if (f.indexed) {
-    while (f.specials[f.special_at] < f.pos) ++f.special_at;  // ends with len, which is not below pos
-    return std::min<size_t>(f.specials[f.special_at], f.len);
+    while ((f.specials[f.special_at] & kSpecialPosition) < f.pos) ++f.special_at;  // ends with len, not below pos
+    return std::min<size_t>(f.specials[f.special_at] & kSpecialPosition, f.len);
   }
   static constexpr char kSpecials[] = {'\r', '\n', '\0', kEofByte};
   const char* buf = f.buffer.get();
@@ -650,16 +664,21 @@ size_t end_of_plain_lines(FileEntry& f, uint64_t stop_lengths, size_t most_bytes
   if (f.indexed) {
     const uint32_t* special = f.specials.data() + f.special_at;
     while (pos < len && pos - from < most_bytes) {
-      while (*special < pos) ++special;  // the index ends with len, which is not below pos
-      const size_t cr = *special;
-      if (cr >= len || buf[cr] != '\r') break;
+      while ((*special & kSpecialPosition) < pos) ++special;  // the index ends with len, not below pos
+      const uint32_t entry = *special;
+      const size_t cr = entry & kSpecialPosition;
+      if (cr >= len) break;
       const size_t size = cr - pos;
       if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) break;
-      size_t next = cr + 1;
-      if (next == len) {
-        if (!f.at_end) break;  // whether a line feed follows is in the next buffer
-      } else if (buf[next] == '\n') {
-        ++next;
+      size_t next = cr + 2;  // a CR LF, as the index tells
+      if ((entry & kCrLf) == 0) {
+        if (buf[cr] != '\r') break;
+        next = cr + 1;
+        if (next == len) {
+          if (!f.at_end) break;  // whether a line feed follows is in the next buffer
+        } else if (buf[next] == '\n') {
+          ++next;
+        }
       }
       pos = next;
       ++count;

@@ -63,9 +63,10 @@ struct Segment {
 };
 
 // A piece of the map file in the order of the check file: the output of
-// the section line that opens a run of variable lines (written on the
-// reading thread), then what the handlers of those lines and the summary
-// that may end them write (on a worker).
+// the section line that opens a run of variable lines (the equipment line
+// is written on the reading thread, a frame's start lines on the worker),
+// then what the handlers of those lines and the summary that may end them
+// write (on the worker).
 struct Piece {
   RunSettings settings;
   std::vector<Segment> segments;                 // the run's lines, in order

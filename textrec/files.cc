@@ -45,6 +45,9 @@ constexpr size_t kMostFreeBuffers = 8;
 struct FreeBuffers {
   std::mutex mutex;
   std::vector<char*> stock;
+  // Giving a buffer back must not fail (it runs where a holder lets go):
+  // the room for the stock is made first.
+  FreeBuffers() { stock.reserve(kMostFreeBuffers); }
   ~FreeBuffers() {
     for (char* p : stock) ::operator delete[](p, kPageAlignment);
   }

@@ -50,27 +50,29 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
   return at;
 }
 
-// Marks bits from to to - 1 in a table of bits.
-void mark_bits(std::vector<uint64_t>& words, size_t from, size_t to) {
+// Calls visit(word, mask) for every word of a table of bits that holds
+// some of bits from to to - 1, with the mask of those bits in it.
+template <class Visit>
+void for_bit_range(size_t from, size_t to, Visit visit) {
   for (size_t at = from; at < to;) {
     const size_t shift = at % 64;
     const size_t count = std::min<size_t>(64 - shift, to - at);
-    const uint64_t mask = (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << shift;
-    words[at / 64] |= mask;
+    visit(at / 64, (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << shift);
     at += count;
   }
+}
+
+// Marks bits from to to - 1 in a table of bits.
+void mark_bits(std::vector<uint64_t>& words, size_t from, size_t to) {
+  for_bit_range(from, to, [&](size_t word, uint64_t mask) { words[word] |= mask; });
 }
 
 // The free bits among bits from to to - 1.
 int32_t free_bits(const OccupancyMap& map, size_t from, size_t to) {
   size_t taken = 0;
-  for (size_t at = from; at < to;) {
-    const size_t shift = at % 64;
-    const size_t count = std::min<size_t>(64 - shift, to - at);
-    const uint64_t mask = (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << shift;
-    taken += static_cast<size_t>(std::popcount(map.taken_bits[at / 64] & mask));
-    at += count;
-  }
+  for_bit_range(from, to, [&](size_t word, uint64_t mask) {
+    taken += static_cast<size_t>(std::popcount(map.taken_bits[word] & mask));
+  });
   return static_cast<int32_t>(to - from - taken);
 }
 

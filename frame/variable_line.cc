@@ -101,31 +101,19 @@ int next_comma(const CheckerState& state, std::string_view text, int p) {
 // (A view: the callers use it before the text changes.)
 std::string_view between(std::string_view text, int a, int b) { return textrec::slice_view(text, a + 1, b - a - 1); }
 
-// A field of 1 to 9 decimal digits, the usual one, as the whole number it
-// spells; false for any other field.
-bool plain_digits(std::string_view text, int32_t& value) {
-  if (text.empty() || text.size() > 9) return false;
-  int32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  value = v;
-  return true;
-}
-
-// A field's number rounded to 16 or 32 bits: a plain field needs no
-// rounding; any other, or one out of range, goes through the number
-// syntax and its rounding (with their faults).
+// A field's number rounded to 16 or 32 bits: a field of digits only, the
+// usual one, is the whole number it spells and needs no rounding; any
+// other, or one out of range, goes through the number syntax and its
+// rounding (with their faults).
 int16_t field_int16(std::string_view text) {
-  int32_t value;
-  if (plain_digits(text, value) && value <= INT16_MAX) return static_cast<int16_t>(value);
+  uint64_t value = 0;
+  if (textrec::decimal_digits_value(text, value) && value <= INT16_MAX) return static_cast<int16_t>(value);
   return textrec::round_to_int16(textrec::leading_number_of_field(text));
 }
 
 int32_t field_int32(std::string_view text) {
-  int32_t value;
-  if (plain_digits(text, value)) return value;
+  uint64_t value = 0;
+  if (textrec::decimal_digits_value(text, value) && value <= INT32_MAX) return static_cast<int32_t>(value);
   return textrec::round_to_int32(textrec::leading_number_of_field(text));
 }
 

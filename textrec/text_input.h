@@ -147,16 +147,23 @@ void join_into(std::initializer_list<std::string_view> parts, Text& out);
 // Value of the leading numeric part of s (&H, &O, decimals with D or E
 // exponents, blanks inside ignored); 0 when there is none.
 double leading_number(std::string_view s);
-// The same for a text of 1 to 15 decimal digits only, the usual field,
-// without a call; the general parse gives the same value for these.
-inline double leading_number_of_field(std::string_view s) {
-  if (s.empty() || s.size() > 15) return leading_number(s);
+// The value of a text of 1 to 15 decimal digits only, the usual field;
+// false for any other text.
+inline bool decimal_digits_value(std::string_view s, uint64_t& value) {
+  if (s.empty() || s.size() > 15) return false;
   uint64_t v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return leading_number(s);
+    if (c < '0' || c > '9') return false;
     v = v * 10 + static_cast<uint64_t>(c - '0');
   }
-  return static_cast<double>(v);
+  value = v;
+  return true;
+}
+// leading_number, for such a text without a call; the general parse gives
+// the same value for these.
+inline double leading_number_of_field(std::string_view s) {
+  uint64_t v = 0;
+  return decimal_digits_value(s, v) ? static_cast<double>(v) : leading_number(s);
 }
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);

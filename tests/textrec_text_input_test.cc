@@ -95,6 +95,24 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
   cut.lines.insert(cut.lines.end(), {std::string(139, 'g'), "ab", "cd"});
   cases.push_back(cut);
   cases.push_back({"a\r\nbb\r\nSTOP\r\nc\r\n", {"a", "bb", "STOP", "c"}});
+  // Mixed line ends in blocks of every kind, as read_line reads them.
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int round = 0; round < 6; ++round) {
+    LineCase mixed;
+    const std::string_view parts[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", std::string_view("\0", 1), "\t", "\n\r"};
+    const int ends = round < 3 ? 8 : 3;  // the later rounds are mostly CR LF lines
+    const uint32_t longest = round % 3 == 0 ? 4 : 90;  // short lines put line ends at every block edge
+    while (mixed.bytes.size() < 20000) {
+      mixed.bytes.append(next() % longest, 'x');
+      mixed.bytes.append(parts[next() % ends]);
+    }
+    if (round % 2 == 1) mixed.bytes += "end\x1A" "after\r\n";
+    open_bytes(mixed.bytes);
+    mixed.lines = all_lines();
+    close_file(1);
+    cases.push_back(mixed);
+  }
   for (const bool ahead : {false, true}) {
     for (const size_t most_bytes : {size_t{1}, size_t{1} << 30}) {
       for (const LineCase& c : cases) {

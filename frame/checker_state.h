@@ -110,6 +110,7 @@ struct WorkSharing {
   size_t run_bytes = 256 * 1024;   // a run of lines is handed over at this size
   size_t pending_bytes = 2 << 20;  // reading waits while this much is unwritten
   size_t pieces = 768;             // pieces of output made at most, then reused
+  size_t piece_bytes = 16 * 1024;  // frames share a piece while it holds fewer bytes of lines
 };
 
 struct CheckerState {

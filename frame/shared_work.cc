@@ -27,6 +27,7 @@ constexpr int kMostWorkers = 10;
 constexpr size_t kMostPieces = 512;      // reading waits while this many are unwritten
 constexpr size_t kKeptCapacity = 64 * 1024;  // a reused piece keeps buffers up to this size
 constexpr size_t kJobBytes = 64 * 1024;  // lines handed to a worker at a time
+constexpr size_t kMostRuns = 16;         // runs in a piece at most
 
 // What the handlers of a variable line and the summary read of the state,
 // as it stands when the run of lines begins.  The part that only an
@@ -62,32 +63,47 @@ struct Segment {
   size_t copied_size = 0;
 };
 
-// A piece of the map file in the order of the check file: the output of
-// the section line that opens a run of variable lines (the equipment line
-// is written on the reading thread, a frame's start lines on the worker),
-// then what the handlers of those lines and the summary that may end them
-// write (on the worker).
-struct Piece {
+// Lines handled under one set of settings, and what ends them.  Only the
+// first run of a piece can go on with a map left by another piece, and
+// only the last can leave its map to one: every run before the last ends
+// with its frame's summary.
+struct Run {
   RunSettings settings;
-  std::vector<Segment> segments;                 // the run's lines, in order
-  Text copied;                                   // the lines that are not in a stretch
-  size_t line_bytes = 0;                         // bytes of all its lines
+  size_t segments_end = 0;                       // its segments end here in the piece's list
   bool summary = false;                          // the run ends with the frame summary
   int64_t summary_line = 0;                      // the line being handled then
   std::shared_ptr<MapHandover> map_from;         // the map to go on with, or a clear one
   std::shared_ptr<MapHandover> map_to;           // where to leave the map (no summary)
-  size_t held = 0;                               // bytes counted in Shared::pending
-  std::atomic<bool> done{false};
-  textrec::OutputCapture output;
-  std::optional<textrec::Fault> fault;           // nothing after this piece is written
   bool frame_start = false;                      // the run opens with its frame's start lines
   int64_t frame_line = 0;                        // the line of the frame's items
   std::optional<textrec::Fault> reading_fault;   // raised after the frame's start lines
 };
 
+// A piece of the map file in the order of the check file: the output of
+// the section line that opens it (the equipment line is written on the
+// reading thread, a frame's start lines on the worker), then what the
+// handlers of its runs' lines and summaries write (on the worker).  The
+// frames that follow one another under the same equipment share a piece
+// while it holds few lines (WorkSharing::piece_bytes): one handover,
+// wake-up and write-out for a few of them.
+struct Piece {
+  std::vector<Run> runs;                         // the first run_count are in use
+  size_t run_count = 0;
+  std::vector<Segment> segments;                 // the runs' lines, in order
+  Text copied;                                   // the lines that are not in a stretch
+  size_t line_bytes = 0;                         // bytes of all its lines
+  size_t held = 0;                               // bytes counted in Shared::pending
+  std::atomic<bool> done{false};
+  textrec::OutputCapture output;
+  std::optional<textrec::Fault> fault;           // nothing after this piece is written
+  Run& last_run() { return runs[run_count - 1]; }
+  // The piece ends the work: a fault of its own, or one of reading.
+  bool ends_with_fault() const { return fault || (run_count != 0 && runs[run_count - 1].reading_fault); }
+};
+
 using PieceList = std::vector<std::unique_ptr<Piece>>;
 
-// Consecutive runs handed over together, handled in order by one worker
+// Consecutive pieces handed over together, handled in order by one worker
 // (one wake-up of a thread for many small frames).
 using Job = std::vector<Piece*>;
 
@@ -164,7 +180,7 @@ void take_settings(CheckerState& state, const RunSettings& settings,
 
 // Takes the map the run goes on with; false when the run before it ended
 // with a fault (nothing after that is written) or the work is stopped.
-bool take_map(Shared& s, Piece& run, CheckerState& state) {
+bool take_map(Shared& s, Run& run, CheckerState& state) {
   if (run.map_from == nullptr) {
     // (A map left by a run that ran out of memory while clearing it may
     // lack a table: it is made again.)
@@ -192,11 +208,13 @@ void handle_line(Shared& s, CheckerState& state, std::string_view line, int64_t 
   textrec::set_section(14);
 }
 
-void handle_lines(Shared& s, Piece& run, CheckerState& state) {
-  for (Segment& segment : run.segments) {
+// The run's lines are the piece's segments from `from` on.
+void handle_lines(Shared& s, Piece& piece, size_t from, const Run& run, CheckerState& state) {
+  for (size_t i = from; i < run.segments_end; ++i) {
+    Segment& segment = piece.segments[i];
     const textrec::LineStretch& lines = segment.lines;
     if (lines.owner == nullptr) {
-      handle_line(s, state, std::string_view(run.copied).substr(segment.copied_at, segment.copied_size),
+      handle_line(s, state, std::string_view(piece.copied).substr(segment.copied_at, segment.copied_size),
                   lines.first_number);
       continue;
     }
@@ -210,15 +228,16 @@ void handle_lines(Shared& s, Piece& run, CheckerState& state) {
   else run.map_to->map = std::make_unique<OccupancyMap>(std::move(state.occupancy));
 }
 
-void mark_done(Shared& s, Piece& run) {
-  if (run.map_to != nullptr) {
+void mark_done(Shared& s, Piece& piece) {
+  const std::shared_ptr<MapHandover>& map_to = piece.last_run().map_to;
+  if (map_to != nullptr) {
     std::lock_guard<std::mutex> lock(s.mutex);
-    run.map_to->ready = true;
-    run.done = true;
-    s.run_done.notify_all();  // the next run may wait for the map
+    map_to->ready = true;
+    piece.done = true;
+    s.run_done.notify_all();  // the next piece may wait for the map
     return;
   }
-  run.done = true;
+  piece.done = true;
   // The writer sets writer_waits before it looks at done for the last
   // time, under the mutex; taking the mutex here means it is asleep by now.
   if (s.writer_waits) {
@@ -230,30 +249,35 @@ void mark_done(Shared& s, Piece& run) {
 // The frame settings worked out from the fields read and, in the run that
 // the frame section opens, the frame's start lines: the frame section's
 // work that needs no reading, done here to spare the reading thread.
-void start_frame(Shared& s, const Piece& run, CheckerState& state) {
+void start_frame(Shared& s, const Run& run, CheckerState& state) {
   textrec::set_thread_input_line(&s.input_name, run.frame_line);
   derive_frame_settings(state, run.settings.frame_family);
   if (run.frame_start) write_frame_start(state);
 }
 
-// Out of memory ends the run as error 14 here as on the reading thread.
-void handle_run(Shared& s, Piece& run, CheckerState& state, std::shared_ptr<const EquipmentRunSettings>& taken) {
-  textrec::begin_output_capture(run.output);
+// The piece's runs in order, up to the first fault.  Out of memory ends
+// the piece as error 14 here as on the reading thread.
+void handle_piece(Shared& s, Piece& piece, CheckerState& state, std::shared_ptr<const EquipmentRunSettings>& taken) {
+  textrec::begin_output_capture(piece.output);
   try {
-    if (take_map(s, run, state)) {
+    size_t from = 0;
+    for (size_t i = 0; i < piece.run_count; ++i) {
+      Run& run = piece.runs[i];
+      if (!take_map(s, run, state)) break;
       take_settings(state, run.settings, taken);
       if (run.settings.frame_read) start_frame(s, run, state);
       if (run.reading_fault) throw *run.reading_fault;
-      handle_lines(s, run, state);
+      handle_lines(s, piece, from, run, state);
+      from = run.segments_end;
     }
   } catch (const textrec::Fault& fault) {
-    run.fault = fault;
+    piece.fault = fault;
   } catch (const std::bad_alloc&) {
-    run.fault = textrec::make_fault(14);
+    piece.fault = textrec::make_fault(14);
   }
   textrec::end_output_capture();
   textrec::set_thread_input_line(nullptr, 0);
-  mark_done(s, run);
+  mark_done(s, piece);
 }
 
 void work(Shared& s, CheckerState& state) {
@@ -267,9 +291,9 @@ void work(Shared& s, CheckerState& state) {
       job = std::move(s.jobs.front());
       s.jobs.pop_front();
     }
-    for (Piece* run : job) {
+    for (Piece* piece : job) {
       if (s.stopping) return;
-      handle_run(s, *run, state, taken);
+      handle_piece(s, *piece, state, taken);
     }
   }
 }
@@ -354,10 +378,10 @@ bool start_threads(Threads& t, int workers) {
 struct Reader {
   CheckerState& state;
   Shared& shared;
-  std::unique_ptr<Piece> run;  // the open run
-  PieceList ready;             // closed pieces not yet added to the shared ones
+  std::unique_ptr<Piece> piece;  // the open piece; its last run is the open run
+  PieceList ready;               // closed pieces not yet added to the shared ones
   size_t ready_bytes = 0;
-  Job gathering;               // their runs, for one worker
+  Job gathering;                 // those of them a worker has to handle
   PieceList spare;             // pieces for reuse, taken from the writer's
   bool stop = false;           // the writer has ended: read no further
   size_t made = 0;             // pieces made so far
@@ -366,6 +390,7 @@ struct Reader {
   bool frame_read = false;                // a frame section has been read
   int16_t frame_family = 0;               // the address family of the equipment at that frame
   std::shared_ptr<const EquipmentRunSettings> equipment;  // for the runs until the next equipment section
+  textrec::OutputCapture section_output;  // of the section line being handled
 };
 
 // The settings the runs share, as they stand now.
@@ -445,65 +470,87 @@ std::unique_ptr<Piece> new_piece(Reader& r) {
   }
   std::unique_ptr<Piece> piece = std::move(r.spare.back());
   r.spare.pop_back();
+  piece->run_count = 0;
   empty_for_reuse(piece->segments);
   empty_for_reuse(piece->copied);
   piece->line_bytes = 0;
-  piece->map_from.reset();
-  piece->map_to.reset();
   piece->held = 0;
   piece->done = false;
   empty_for_reuse(piece->output.bytes);
   empty_for_reuse(piece->output.runs);
   piece->output.column = 0;
   piece->fault.reset();
-  piece->frame_start = false;
-  piece->frame_line = 0;
-  piece->reading_fault.reset();
   return piece;
 }
 
-// Opens a run with the settings now in force; `run`, when given, already
-// holds the output of the section line that starts it.
-void open_run(Reader& r, std::shared_ptr<MapHandover> map_from, std::unique_ptr<Piece> run = nullptr) {
+// Adds a run to the piece with the settings now in force (a run kept from
+// an earlier use of the piece is made over).
+void add_run(Reader& r, Piece& piece, std::shared_ptr<MapHandover> map_from) {
   const CheckerState& state = r.state;
-  if (run == nullptr) {
-    run = new_piece(r);
-    run->output.file = state.map_file;
-  }
-  RunSettings& settings = run->settings;
+  if (piece.run_count == piece.runs.size()) piece.runs.emplace_back();
+  Run& run = piece.runs[piece.run_count++];
+  RunSettings& settings = run.settings;
   settings.shared = r.equipment;
   settings.frame = state.current_frame;
   settings.frame_read = r.frame_read;
   settings.frame_family = r.frame_family;
-  run->map_from = std::move(map_from);
-  r.run = std::move(run);
+  run.segments_end = 0;
+  run.summary = false;
+  run.summary_line = 0;
+  run.map_from = std::move(map_from);
+  run.map_to.reset();
+  run.frame_start = false;
+  run.frame_line = 0;
+  run.reading_fault.reset();
 }
 
-// Ends the open run.  Returns where it leaves its map when no summary ends
-// it and it may hold variables, else null (the next run starts from a
-// clear map).
-std::shared_ptr<MapHandover> close_run(Reader& r, bool summary, int64_t line) {
-  std::unique_ptr<Piece> run = std::move(r.run);
-  run->summary = summary;
-  run->summary_line = line;
-  run->held = run->line_bytes + run->output.bytes.size();
-  std::shared_ptr<MapHandover> map_to;
-  if (run->segments.empty() && run->map_from == nullptr && !run->frame_start) {
-    run->done = true;  // a clear map and no lines: it writes nothing
-  } else {
-    if (!summary) map_to = run->map_to = std::make_shared<MapHandover>();
-    r.gathering.push_back(run.get());
+// Opens a piece and its first run; `piece`, when given, already holds the
+// output of the section line that starts it.
+void open_piece(Reader& r, std::shared_ptr<MapHandover> map_from, std::unique_ptr<Piece> piece = nullptr) {
+  if (piece == nullptr) {
+    piece = new_piece(r);
+    piece->output.file = r.state.map_file;
   }
-  add_ready(r, std::move(run));
+  add_run(r, *piece, std::move(map_from));
+  r.piece = std::move(piece);
+}
+
+// Ends the open run: its lines are the piece's segments up to now.
+void end_run(Piece& piece, bool summary, int64_t line) {
+  Run& run = piece.last_run();
+  run.summary = summary;
+  run.summary_line = line;
+  run.segments_end = piece.segments.size();
+}
+
+// Ends the open run and its piece.  Returns where the piece leaves its
+// map when no summary ends it and it may hold variables, else null (the
+// next piece starts from a clear map).
+std::shared_ptr<MapHandover> close_piece(Reader& r, bool summary, int64_t line) {
+  std::unique_ptr<Piece> piece = std::move(r.piece);
+  end_run(*piece, summary, line);
+  piece->held = piece->line_bytes + piece->output.bytes.size();
+  Run& last = piece->last_run();
+  std::shared_ptr<MapHandover> map_to;
+  if (piece->run_count == 1 && piece->segments.empty() && last.map_from == nullptr && !last.frame_start) {
+    piece->done = true;  // a clear map and no lines: it writes nothing
+  } else {
+    if (!summary) map_to = last.map_to = std::make_shared<MapHandover>();
+    r.gathering.push_back(piece.get());
+  }
+  add_ready(r, std::move(piece));
   return map_to;
 }
 
-// Runs the handler of a section line with its output captured.
-void handle_section_line(CheckerState& state, Piece& piece, LineKind kind) {
+// Runs the handler of a section line with its output captured in the
+// reader's section output.
+void handle_section_line(Reader& r, LineKind kind) {
+  CheckerState& state = r.state;
+  r.section_output.file = state.map_file;
   struct Capture {
     explicit Capture(textrec::OutputCapture& c) { textrec::begin_output_capture(c); }
     ~Capture() { textrec::end_output_capture(); }
-  } capture(piece.output);
+  } capture(r.section_output);
   switch (kind) {
     case LineKind::network: read_network_header(state); break;
     case LineKind::equipment: read_equipment_settings(state); break;
@@ -512,55 +559,80 @@ void handle_section_line(CheckerState& state, Piece& piece, LineKind kind) {
   }
 }
 
-// The line just read starts a section: the open run ends (with the summary
-// the section's handler would write first), the handler runs, and a new
-// run opens.  A fault of the handler is raised after its piece is added.
-// Of a frame section only the reading is done here: the worker of the
-// run it opens works out its settings and writes its start lines, and a
-// fault of reading the two lines after the items follows those.
+// Gives a fresh piece the section's output (the reader keeps the piece's
+// empty capture for the next section).
+void take_section_output(Reader& r, Piece& piece) { std::swap(piece.output, r.section_output); }
+
+// Whether the section opens its run in the open piece: a frame section
+// that wrote nothing as it was read (its start lines come from the
+// worker), while the piece is small.  The piece's output then stays in
+// the order of the check file.
+bool joins_open_piece(const Reader& r, LineKind kind) {
+  const Piece& piece = *r.piece;
+  return kind == LineKind::frame && r.section_output.runs.empty() && r.section_output.bytes.empty() &&
+         piece.line_bytes < r.state.sharing.piece_bytes && piece.run_count < kMostRuns;
+}
+
+// The line just read starts a section: the handler runs, the open run ends
+// (with the summary the handler would write first on one thread), and a
+// new run opens, in the open piece or in a new one that starts with the
+// section's output.  A fault of the handler is raised after the open
+// piece and the fault's own are added.  Of a frame section only the
+// reading is done here: the worker of the run it opens works out its
+// settings and writes its start lines, and a fault of reading the two
+// lines after the items follows those.
 void start_section(Reader& r, LineKind kind) {
   CheckerState& state = r.state;
   const bool summary = kind == LineKind::frame || (kind == LineKind::equipment && state.equipment_count != 0);
-  std::shared_ptr<MapHandover> map = close_run(r, summary, textrec::lines_read(state.check_file));
-  // The section's own lines go first in the output of the run it opens.
-  std::unique_ptr<Piece> run = new_piece(r);
-  run->output.file = state.map_file;
+  const int64_t line = textrec::lines_read(state.check_file);
   try {
-    handle_section_line(state, *run, kind);
+    handle_section_line(r, kind);
   } catch (const textrec::Fault& fault) {
-    run->fault = fault;
-    run->done = true;
-    run->held = run->output.bytes.size();
-    add_ready(r, std::move(run));
+    close_piece(r, summary, line);
+    std::unique_ptr<Piece> piece = new_piece(r);
+    take_section_output(r, *piece);
+    piece->fault = fault;
+    piece->done = true;
+    piece->held = piece->output.bytes.size();
+    add_ready(r, std::move(piece));
     throw;
   }
   if (kind == LineKind::equipment) share_settings(r);
   if (kind == LineKind::frame) {
     r.frame_read = true;
     r.frame_family = state.current_equipment.address_family;
-    run->frame_start = true;
-    run->frame_line = textrec::lines_read(state.check_file);
   }
-  open_run(r, std::move(map), std::move(run));
+  if (joins_open_piece(r, kind)) {
+    end_run(*r.piece, summary, line);
+    add_run(r, *r.piece, nullptr);
+  } else {
+    std::shared_ptr<MapHandover> map = close_piece(r, summary, line);
+    std::unique_ptr<Piece> piece = new_piece(r);
+    take_section_output(r, *piece);
+    open_piece(r, std::move(map), std::move(piece));
+  }
   if (kind != LineKind::frame) return;
+  Run& run = r.piece->last_run();
+  run.frame_start = true;
+  run.frame_line = textrec::lines_read(state.check_file);
   try {
     skip_frame_lines(state);
   } catch (const textrec::Fault& fault) {
-    r.run->reading_fault = fault;
+    run.reading_fault = fault;
     throw;
   }
 }
 
 void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
-  Piece& run = *r.run;
-  Segment& segment = run.segments.emplace_back();
-  segment.copied_at = run.copied.size();
+  Piece& piece = *r.piece;
+  Segment& segment = piece.segments.emplace_back();
+  segment.copied_at = piece.copied.size();
   segment.copied_size = line.size();
-  run.copied += line;
+  piece.copied += line;
   segment.lines.first_number = line_number;
   segment.lines.count = 1;
-  run.line_bytes += line.size();
-  if (run.line_bytes >= r.state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
+  piece.line_bytes += line.size();
+  if (piece.line_bytes >= r.state.sharing.run_bytes) open_piece(r, close_piece(r, false, 0));
 }
 
 // Takes the plain lines in the input buffer that cannot be section lines,
@@ -568,14 +640,14 @@ void add_variable_line(Reader& r, std::string_view line, int64_t line_number) {
 // until then, so nothing is copied here).
 void read_plain_variable_lines(Reader& r) {
   CheckerState& state = r.state;
-  Piece& run = *r.run;
-  const size_t room = state.sharing.run_bytes > run.line_bytes ? state.sharing.run_bytes - run.line_bytes : 1;
+  Piece& piece = *r.piece;
+  const size_t room = state.sharing.run_bytes > piece.line_bytes ? state.sharing.run_bytes - piece.line_bytes : 1;
   textrec::LineStretch& stretch = r.stretch;
   textrec::read_plain_stretch(state.check_file, r.section_lengths, room, stretch);
   if (stretch.count == 0) return;
-  run.line_bytes += stretch.bytes.size();
-  run.segments.push_back({std::move(stretch), 0, 0});
-  if (run.line_bytes >= state.sharing.run_bytes) open_run(r, close_run(r, false, 0));
+  piece.line_bytes += stretch.bytes.size();
+  piece.segments.push_back({std::move(stretch), 0, 0});
+  if (piece.line_bytes >= state.sharing.run_bytes) open_piece(r, close_piece(r, false, 0));
 }
 
 // One line by the reader's full rules.
@@ -605,10 +677,10 @@ void read_lines(Reader& r) {
       if (r.stop) return;
     }
     textrec::set_section(14);
-    close_run(r, true, textrec::lines_read(state.check_file));
+    close_piece(r, true, textrec::lines_read(state.check_file));
   } catch (const textrec::Fault& fault) {
-    if (r.run != nullptr) close_run(r, false, 0);
-    if (r.ready.empty() || !(r.ready.back()->fault || r.ready.back()->reading_fault)) {
+    if (r.piece != nullptr) close_piece(r, false, 0);
+    if (r.ready.empty() || !r.ready.back()->ends_with_fault()) {
       std::unique_ptr<Piece> piece = new_piece(r);
       piece->done = true;
       piece->fault = fault;
@@ -640,9 +712,9 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   Threads threads{shared, {}, {}, {}};
   if (!start_threads(threads, workers)) return false;
   textrec::read_ahead(state.check_file);
-  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}, false, 0, nullptr};
+  Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}, false, 0, nullptr, {}};
   share_settings(reader);
-  open_run(reader, nullptr);
+  open_piece(reader, nullptr);
   read_lines(reader);
   publish(reader);
   std::optional<textrec::Fault> outcome;

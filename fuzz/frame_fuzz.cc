@@ -40,6 +40,7 @@ struct Way {
 };
 constexpr Way kOneThread = {false, {0, 256 * 1024, 4 << 20, 384}};
 constexpr Way kWorkers = {false, {2, 1, 1, 2}};  // a run per line, reading held back, two pieces
+constexpr Way kUsualWorkers = {false, {3, 256 * 1024, 4 << 20, 384}};  // frames sharing pieces
 constexpr Way kWithPage = {true, {-1, 256 * 1024, 4 << 20, 384}};
 
 // One run as main makes it; returns the map as it was left, then the
@@ -83,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::write_bytes(kCheckFile, std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string alone = run_once(kOneThread);
   if (run_once(kWorkers) != alone) broken("the map or fault differs with worker threads");
+  if (run_once(kUsualWorkers) != alone) broken("the map or fault differs with frames sharing pieces");
   if (run_once(kWithPage) != alone) broken("the map or fault differs when the page is written");
   return 0;
 }

@@ -67,14 +67,17 @@ const frame::WorkSharing kUsualRuns = {4, 256 * 1024, 4 << 20, 384};
 // Short runs, no bound on bytes and three pieces in all: reading waits for
 // written pieces to reuse.
 const frame::WorkSharing kFewPieces = {2, 64, size_t{1} << 40, 3};
+// Every frame in a piece of its own.
+const frame::WorkSharing kPiecePerFrame = {4, 256 * 1024, 4 << 20, 384, 0};
 
 // Runs the check file every way and expects the same outcome.
 void expect_same_outcomes(const std::string& check_file) {
   const std::string dir = test_support::make_scratch_dir();
   test_support::write_file(dir + "/QX_check.txt", check_file);
   const Outcome alone = run_in(dir, kOneThread);
-  for (const frame::WorkSharing& sharing : {kSmallRuns, kUsualRuns, kFewPieces}) {
-    SCOPED_TRACE("workers " + std::to_string(sharing.workers) + ", runs of " + std::to_string(sharing.run_bytes));
+  for (const frame::WorkSharing& sharing : {kSmallRuns, kUsualRuns, kFewPieces, kPiecePerFrame}) {
+    SCOPED_TRACE("workers " + std::to_string(sharing.workers) + ", runs of " + std::to_string(sharing.run_bytes) +
+                 ", pieces of " + std::to_string(sharing.piece_bytes));
     const Outcome shared = run_in(dir, sharing);
     EXPECT_EQ(describe(shared), describe(alone));
     EXPECT_TRUE(shared.map == alone.map) << "the maps differ; one thread:\n"

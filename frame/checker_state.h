@@ -77,6 +77,8 @@ struct VariableValues {
   Text name;                       // the Variable column of the row text
   Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
+  Text key_seen;                   // the frame key of key_commas
+  std::vector<uint32_t> key_commas;  // where that key's commas stand in it
 };
 
 // What the page of the frame map (frame --html) keeps between the calls of

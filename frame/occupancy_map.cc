@@ -122,8 +122,10 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
     return;
   }
   map.units[first] = bit_length;
-  map.rows[first].swap(row_text);  // the map's row is empty: no copy needed
-  row_text.clear();
+  // The row text moves into the map without a copy; what the map's row
+  // held (a row of an earlier frame, already written) comes back to be
+  // built over, so that its size is mostly there already.
+  map.rows[first].swap(row_text);
   map.used_end = std::max(map.used_end, bit_index + 1);
   show_placed_variable(state, bit_index);
   textrec::set_section(45);
@@ -171,7 +173,6 @@ void write_frame_summary(CheckerState& state) {
       write_pending_gap(state);
       gap = map.pending_gap;
       textrec::print_line(state.map_file, map.rows[first]);
-      map.rows[first].clear();
       at = first + 1;
     }
   }
@@ -184,8 +185,7 @@ void write_frame_summary(CheckerState& state) {
     write_pending_gap(state);
   }
   // Only the bits taken since the last clearing can be other than free.
-  // Every first bit lies at or below last_start, so the loop above has
-  // already emptied every row.
+  // The rows stay as they are: a row is read only at a taken bit.
   textrec::set_section(71);
   std::fill(map.units.begin(), map.units.begin() + map.used_end, int16_t{0});
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;

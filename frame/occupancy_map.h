@@ -20,8 +20,9 @@ bool is_clear_map(const OccupancyMap& map, int16_t map_size);
 
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text.
 // Expects 0 <= bit_index and bit_index + bit_length <= map_size.  When the
-// first bit is free the map takes over the row text's storage (row_text is
-// left empty; it is rebuilt for every line anyway), else it stays as it is.
+// first bit is free the map takes over the row text's storage and row_text
+// is left holding an old row of the map (it is rebuilt for every line
+// anyway), else it stays as it is.
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text);
 
 // Row text of the variable that holds a taken bit.  The bits a variable

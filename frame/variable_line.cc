@@ -140,12 +140,48 @@ void write_fault_line(CheckerState& state, std::initializer_list<Text> items) {
   show_fault(state, items, FaultForm::one_line);
 }
 
+// The 64 comma marks of the line from byte `at` on (none past its end).
+uint64_t commas_from(const std::vector<uint64_t>& words, size_t at) {
+  const size_t w = at / 64, shift = at % 64;
+  if (w >= words.size()) return 0;
+  uint64_t bits = words[w] >> shift;
+  if (shift != 0 && w + 1 < words.size()) bits |= words[w + 1] << (64 - shift);
+  return bits;
+}
+
+// The position of the frame key in the upper-cased line, as
+// find_text(1, line, key) gives it.  A key with commas can only stand
+// where the line has commas at the same distances: the comma marks give
+// those few places, in order, and only they are compared.
+int find_key(CheckerState& state) {
+  const Text& key = state.current_frame.frame_key;
+  const std::string_view line = state.line_upper;
+  VariableValues& v = state.variable;
+  if (v.key_seen != key) {
+    v.key_seen = key;
+    v.key_commas.clear();
+    for (size_t i = 0; i < key.size(); ++i)
+      if (key[i] == ',') v.key_commas.push_back(static_cast<uint32_t>(i));
+  }
+  if (v.key_commas.empty()) return textrec::find_text(1, line, key);
+  for (size_t base = 0; base + key.size() <= line.size(); base += 64) {
+    uint64_t places = ~uint64_t{0};
+    for (const uint32_t offset : v.key_commas) places &= commas_from(v.commas, base + offset);
+    for (; places != 0; places &= places - 1) {
+      const size_t at = base + static_cast<size_t>(std::countr_zero(places));
+      if (at + key.size() > line.size()) return 0;  // the later places lie further on
+      if (std::memcmp(line.data() + at, key.data(), key.size()) == 0) return static_cast<int>(at) + 1;
+    }
+  }
+  return 0;
+}
+
 // The frame key, and the type designator between the key and the next
 // comma.  Returns the position of that comma, or 0 to stop.
 int find_frame_part(CheckerState& state) {
   const Text& key = state.current_frame.frame_key;
   textrec::set_section(20);
-  int k = textrec::find_text(1, state.line_upper, key);
+  int k = find_key(state);
   if (k == 0) {
     write_fault_line(state, {"Cannot find  ", key, " "});
     return 0;

@@ -1,6 +1,7 @@
 // The cuts and the row text of variable lines whose commas stand at every
 // distance from the start, so that they fall in every place of the blocks
-// the line is searched in (and in a second and third block of 64 bytes).
+// the line is searched in (and in a second and third block of 64 bytes),
+// and the search for the frame key among texts that look like it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,36 @@ TEST(FrameVariableLine, RowsOfLinesOfEveryLength) {
   for (size_t pad = 1; pad <= 160; ++pad)
     EXPECT_NE(map.find(expected_row(pad, static_cast<int>(pad) * 2) + "\r\n"), std::string::npos)
         << "line of " << variable_line(pad, 0).size() << " bytes";
+}
+
+// The key is found where it first stands, in any letter case, and only
+// there: not where other texts have its commas at the same distances.  A
+// key without commas is found too.  Each line's offset shows which
+// occurrence its cuts were taken after (address = 10 + offset / 2).
+TEST(FrameVariableLine, FrameKeyFoundWhereItFirstStands) {
+  const std::string frame = "START_FRAME\r\nNET1,PLC1,FR1,\r\n2,200,X,10,DB WORD,,4#1\r\n\r\n\r\n";
+  const std::string check =
+      "English\r\nSTART_NETWORK\r\n7\r\nSTART_EQT\r\nPLC1,1,JBUS\r\n" + frame +
+      "REG,C,Z,P,S,,,,\"NET1,PLC1,FR2,\",NET1,PLC1,FR1,I,4,0,16,\r\n"          // look-alike first
+      "REG,C,Z,P,S,,,,\"net1,plc1,fr1,I,8,0,16,\",NET1,PLC1,FR1,I,12,0,16,\r\n"  // first in the text
+      "NET1,PLC1,FR1,I,20,0,16,A,B,C,\r\n"                                     // at the start
+      "REG,NET1,PLC1,FR1X,NET1,PLC1,FR1,I,24,0,16,\r\n"                         // a longer look-alike
+      "REG,C,Z,P,S,,,,\"d\",NET1,PLC1,FR3,I,0,0,16,\r\n"                         // not there
+      "START_FRAME\r\nFRAMEKEY\r\n2,200,X,10,DB WORD,,4#1\r\n\r\n\r\n"
+      "REG,C,Z,P,S,,,,\"d\",framekeyI,30,0,16,\r\n";
+  const std::string dir = test_support::make_scratch_dir();
+  test_support::write_file(dir + "/QX_check.txt", check);
+  const test_support::RunResult run = test_support::run_program(FRAME_BIN, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string map = test_support::read_file(dir + "/QX_Map.csv");
+  for (const char* address : {";DB WORD 12;", ";DB WORD 14;", ";DB WORD 20;", ";DB WORD 22;", ";DB WORD 25;"})
+    EXPECT_NE(map.find(address), std::string::npos) << address << " in\n" << map;
+  EXPECT_EQ(map.find(";DB WORD 16;"), std::string::npos) << map;
+  size_t not_found = 0;
+  for (size_t at = map.find("Cannot find  NET1,PLC1,FR1, "); at != std::string::npos;
+       at = map.find("Cannot find  NET1,PLC1,FR1, ", at + 1))
+    ++not_found;
+  EXPECT_EQ(not_found, 1u) << map;
 }
 
 }  // namespace

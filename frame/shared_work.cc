@@ -32,7 +32,7 @@ constexpr size_t kMostRuns = 16;         // runs in a piece at most
 // What the handlers of a variable line and the summary read of the state,
 // as it stands when the run of lines begins.  The part that only an
 // equipment section changes is made once per section and shared by its
-// runs (a worker copies it only when it changes).
+// pieces (a worker copies it only when it changes).
 struct EquipmentRunSettings {
   bool english = false;
   int16_t map_size = 0;
@@ -42,7 +42,6 @@ struct EquipmentRunSettings {
 };
 
 struct RunSettings {
-  std::shared_ptr<const EquipmentRunSettings> shared;
   FrameSettings frame;             // as read: what is worked out from it is left to the worker
   bool frame_read = false;         // a frame section has been read
   int16_t frame_family = 0;        // the address family of the equipment at that frame
@@ -87,6 +86,7 @@ struct Run {
 // while it holds few lines (WorkSharing::piece_bytes): one handover,
 // wake-up and write-out for a few of them.
 struct Piece {
+  std::shared_ptr<const EquipmentRunSettings> equipment;  // of all its runs: no piece spans an equipment section
   std::vector<Run> runs;                         // the first run_count are in use
   size_t run_count = 0;
   std::vector<Segment> segments;                 // the runs' lines, in order
@@ -164,27 +164,26 @@ struct Threads {
 // --- workers -------------------------------------------------------------
 
 // `taken` is the shared part the worker's state holds already.
-void take_settings(CheckerState& state, const RunSettings& settings,
-                   std::shared_ptr<const EquipmentRunSettings>& taken) {
-  if (settings.shared != taken) {
-    const EquipmentRunSettings& shared = *settings.shared;
+void take_settings(CheckerState& state, const std::shared_ptr<const EquipmentRunSettings>& equipment,
+                   const RunSettings& settings, std::shared_ptr<const EquipmentRunSettings>& taken) {
+  if (equipment != taken) {
+    const EquipmentRunSettings& shared = *equipment;
     state.english = shared.english;
     state.map_size = shared.map_size;
     state.field_separator = shared.field_separator;
     state.column_separator = shared.column_separator;
     state.current_equipment = shared.equipment;
-    taken = settings.shared;
+    taken = equipment;
   }
   state.current_frame = settings.frame;
 }
 
 // Takes the map the run goes on with; false when the run before it ended
 // with a fault (nothing after that is written) or the work is stopped.
-bool take_map(Shared& s, Run& run, CheckerState& state) {
+bool take_map(Shared& s, Run& run, int16_t map_size, CheckerState& state) {
   if (run.map_from == nullptr) {
     // (A map left by a run that ran out of memory while clearing it may
     // lack a table: it is made again.)
-    const int16_t map_size = run.settings.shared->map_size;
     if (!is_clear_map(state.occupancy, map_size)) make_clear_map(state.occupancy, map_size);
     return true;
   }
@@ -263,8 +262,8 @@ void handle_piece(Shared& s, Piece& piece, CheckerState& state, std::shared_ptr<
     size_t from = 0;
     for (size_t i = 0; i < piece.run_count; ++i) {
       Run& run = piece.runs[i];
-      if (!take_map(s, run, state)) break;
-      take_settings(state, run.settings, taken);
+      if (!take_map(s, run, piece.equipment->map_size, state)) break;
+      take_settings(state, piece.equipment, run.settings, taken);
       if (run.settings.frame_read) start_frame(s, run, state);
       if (run.reading_fault) throw *run.reading_fault;
       handle_lines(s, piece, from, run, state);
@@ -489,8 +488,13 @@ void add_run(Reader& r, Piece& piece, std::shared_ptr<MapHandover> map_from) {
   const CheckerState& state = r.state;
   if (piece.run_count == piece.runs.size()) piece.runs.emplace_back();
   Run& run = piece.runs[piece.run_count++];
+  // A run kept for reuse was last written on another thread: the next one
+  // is fetched now, while this frame is read.
+  if (piece.run_count < piece.runs.size()) {
+    const char* next = reinterpret_cast<const char*>(&piece.runs[piece.run_count]);
+    for (size_t at = 0; at < sizeof(Run); at += 64) __builtin_prefetch(next + at, 1);
+  }
   RunSettings& settings = run.settings;
-  settings.shared = r.equipment;
   settings.frame = state.current_frame;
   settings.frame_read = r.frame_read;
   settings.frame_family = r.frame_family;
@@ -511,6 +515,7 @@ void open_piece(Reader& r, std::shared_ptr<MapHandover> map_from, std::unique_pt
     piece = new_piece(r);
     piece->output.file = r.state.map_file;
   }
+  piece->equipment = r.equipment;
   add_run(r, *piece, std::move(map_from));
   r.piece = std::move(piece);
 }

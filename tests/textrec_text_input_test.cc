@@ -95,6 +95,13 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
   cut.lines.insert(cut.lines.end(), {std::string(139, 'g'), "ab", "cd"});
   cases.push_back(cut);
   cases.push_back({"a\r\nbb\r\nSTOP\r\nc\r\n", {"a", "bb", "STOP", "c"}});
+  // Numbered lines over several buffers.
+  LineCase counted_lines;
+  for (int i = 0; i < 20000; ++i) {
+    counted_lines.lines.push_back("line " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'n'));
+    counted_lines.bytes += counted_lines.lines.back() + "\r\n";
+  }
+  cases.push_back(counted_lines);
   // Mixed line ends in blocks of every kind, as read_line reads them.
   uint32_t seed = 12345;
   const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };

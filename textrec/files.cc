@@ -722,25 +722,32 @@ size_t end_of_plain_lines(FileEntry& f, uint64_t stop_lengths, size_t most_bytes
   int64_t count = 0;
   if (f.indexed) {
     const uint32_t* special = f.specials.data() + f.special_at;
+    while ((*special & kSpecialPosition) < pos) ++special;  // the index ends with len, not below pos
     while (pos < len && pos - from < most_bytes) {
-      while ((*special & kSpecialPosition) < pos) ++special;  // the index ends with len, not below pos
       const uint32_t entry = *special;
       const size_t cr = entry & kSpecialPosition;
       if (cr >= len) break;
       const size_t size = cr - pos;
       if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) break;
-      size_t next = cr + 2;  // a CR LF, as the index tells
-      if ((entry & kCrLf) == 0) {
-        if (buf[cr] != '\r') break;
-        next = cr + 1;
-        if (next == len) {
-          if (!f.at_end) break;  // whether a line feed follows is in the next buffer
-        } else if (buf[next] == '\n') {
-          ++next;
-        }
+      if ((entry & kCrLf) != 0) {
+        // A CR LF, as the index tells; its LF is not in the index, so the
+        // next entry lies beyond the line's end.  (The usual line: no step
+        // here waits on the one before but for its entry.)
+        pos = cr + 2;
+        ++special;
+        ++count;
+        continue;
+      }
+      if (buf[cr] != '\r') break;
+      size_t next = cr + 1;
+      if (next == len) {
+        if (!f.at_end) break;  // whether a line feed follows is in the next buffer
+      } else if (buf[next] == '\n') {
+        ++next;
       }
       pos = next;
       ++count;
+      while ((*special & kSpecialPosition) < pos) ++special;
     }
     f.special_at = static_cast<size_t>(special - f.specials.data());
     taken = count;

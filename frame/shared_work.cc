@@ -315,7 +315,12 @@ void next_batch(Shared& s, PieceList& batch) {
     s.writer_waits = false;
   }
   if (s.stopping) return;
-  while (!s.pieces.empty() && s.pieces.front()->done) {
+  // A batch holds a few of the reader's bytes at most (and at least one
+  // piece: an empty batch is the end): what it holds is given back only
+  // when all of it is written, and the reader may be waiting for that room.
+  size_t held = 0;
+  while (!s.pieces.empty() && s.pieces.front()->done && (batch.empty() || held < s.most_pending / 8)) {
+    held += s.pieces.front()->held;
     batch.push_back(std::move(s.pieces.front()));
     s.pieces.pop_front();
   }

@@ -1,5 +1,6 @@
 #include "frame/variable_line.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -149,6 +150,19 @@ uint64_t commas_from(const std::vector<uint64_t>& words, size_t at) {
   return bits;
 }
 
+// Whether the bytes at p are those of text.  A text of 8 to 16 bytes, as
+// keys mostly are, is two overlapping words: cheaper than a call.
+bool same_bytes(const char* p, std::string_view text) {
+  const size_t n = text.size();
+  if (n < 8 || n > 16) return std::memcmp(p, text.data(), n) == 0;
+  uint64_t a, b, c, d;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, text.data(), 8);
+  std::memcpy(&c, p + n - 8, 8);
+  std::memcpy(&d, text.data() + n - 8, 8);
+  return a == b && c == d;
+}
+
 // The position of the frame key in the upper-cased line, as
 // find_text(1, line, key) gives it.  A key with commas can only stand
 // where the line has commas at the same distances: the comma marks give
@@ -170,7 +184,7 @@ int find_key(CheckerState& state) {
     for (; places != 0; places &= places - 1) {
       const size_t at = base + static_cast<size_t>(std::countr_zero(places));
       if (at + key.size() > line.size()) return 0;  // the later places lie further on
-      if (std::memcmp(line.data() + at, key.data(), key.size()) == 0) return static_cast<int>(at) + 1;
+      if (same_bytes(line.data() + at, key)) return static_cast<int>(at) + 1;
     }
   }
   return 0;
@@ -223,11 +237,18 @@ bool cut_position(CheckerState& state, int c1) {
   return true;
 }
 
+// For every byte, 1 + the index of the kind it designates, or 0.
+constexpr std::array<uint8_t, 256> kTypeOfByte = [] {
+  std::array<uint8_t, 256> table{};
+  for (size_t kind = std::size(kTypes); kind-- > 0;)  // the first kind that has a letter wins
+    for (const char* d = kTypes[kind].designators; *d != 0; ++d) table[static_cast<uint8_t>(*d)] = static_cast<uint8_t>(kind + 1);
+  return table;
+}();
+
 const TypeEntry* find_type(const Text& designator) {
   if (textrec::text_length(designator) != 1) return nullptr;
-  for (const TypeEntry& entry : kTypes)
-    if (std::string_view(entry.designators).find(designator[0]) != std::string_view::npos) return &entry;
-  return nullptr;
+  const uint8_t kind = kTypeOfByte[static_cast<uint8_t>(designator[0])];
+  return kind == 0 ? nullptr : &kTypes[kind - 1];
 }
 
 void write_type_too_long(CheckerState& state) {

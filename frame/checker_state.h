@@ -53,9 +53,14 @@ struct OccupancyMap {
   // Per bit: 0 free, n > 0 first bit of a variable n bits long, -1 taken by
   // a variable that starts lower.  Indices 0 to map_size.
   std::vector<int16_t> units;
-  // Row text of the variable that starts at the bit; a later bit of a
-  // variable finds its row at the variable's first bit (holder_row).
-  std::vector<Text> rows;
+  // Per first bit: where the row text of the variable that starts there
+  // stands in placed_rows; a later bit of a variable finds its row at the
+  // variable's first bit (holder_row).  Indices 0 to map_size.
+  std::vector<uint16_t> row_of;
+  // The row texts of the variables placed since clearing, the first
+  // `placed` of them; the others are kept to be built over.
+  std::vector<Text> placed_rows;
+  size_t placed = 0;
   // The same a bit per bit, 64 to a word: the bits taken (units not 0) and
   // the first bits (units above 0), so that the summary finds the rows and
   // counts the free bits a word at a time.
@@ -110,7 +115,7 @@ struct PageState {
 struct WorkSharing {
   int workers = -1;                // -1: as the machine allows; 0: none
   size_t run_bytes = 256 * 1024;   // a run of lines is handed over at this size
-  size_t pending_bytes = 2 << 20;  // reading waits while this much is unwritten
+  size_t pending_bytes = 3 << 20;  // reading waits while this much is unwritten
   size_t pieces = 768;             // pieces of output made at most, then reused
   size_t piece_bytes = 16 * 1024;  // frames share a piece while it holds fewer bytes of lines
 };

@@ -99,14 +99,15 @@ void make_clear_map(OccupancyMap& map, int16_t map_size) {
   const size_t entries = static_cast<size_t>(map_size) + 1;
   map = OccupancyMap();
   map.units.assign(entries, 0);
-  map.rows.assign(entries, Text());
+  map.row_of.assign(entries, 0);
   map.taken_bits.assign((entries + 63) / 64, 0);
   map.first_bits.assign((entries + 63) / 64, 0);
 }
 
 bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
   const size_t entries = static_cast<size_t>(map_size) + 1;
-  return map.units.size() == entries && map.rows.size() == entries && map.taken_bits.size() == (entries + 63) / 64 &&
+  return map.units.size() == entries && map.row_of.size() == entries && map.placed == 0 &&
+         map.taken_bits.size() == (entries + 63) / 64 &&
          map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
 }
 
@@ -122,10 +123,12 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
     return;
   }
   map.units[first] = bit_length;
-  // The row text moves into the map without a copy; what the map's row
-  // held (a row of an earlier frame, already written) comes back to be
-  // built over, so that its size is mostly there already.
-  map.rows[first].swap(row_text);
+  // The row text moves into the map without a copy; a row kept from an
+  // earlier frame (already written) comes back to be built over, so that
+  // its size is mostly there already.
+  if (map.placed == map.placed_rows.size()) map.placed_rows.emplace_back();
+  map.row_of[first] = static_cast<uint16_t>(map.placed);
+  map.placed_rows[map.placed++].swap(row_text);
   map.used_end = std::max(map.used_end, bit_index + 1);
   show_placed_variable(state, bit_index);
   textrec::set_section(45);
@@ -141,7 +144,7 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
 const Text& holder_row(const OccupancyMap& map, int32_t bit) {
   size_t at = static_cast<size_t>(bit);
   while (at > 0 && map.units[at] < 0) --at;
-  return map.rows[at];
+  return map.placed_rows[map.row_of[at]];
 }
 
 void write_pending_gap(CheckerState& state) {
@@ -172,7 +175,7 @@ void write_frame_summary(CheckerState& state) {
       map.pending_gap = gap + free_bits(map, at, first);
       write_pending_gap(state);
       gap = map.pending_gap;
-      textrec::print_line(state.map_file, map.rows[first]);
+      textrec::print_line(state.map_file, map.placed_rows[map.row_of[first]]);
       at = first + 1;
     }
   }
@@ -185,13 +188,14 @@ void write_frame_summary(CheckerState& state) {
     write_pending_gap(state);
   }
   // Only the bits taken since the last clearing can be other than free.
-  // The rows stay as they are: a row is read only at a taken bit.
+  // The rows stay, to be built over.
   textrec::set_section(71);
   std::fill(map.units.begin(), map.units.begin() + map.used_end, int16_t{0});
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;
   std::fill(map.taken_bits.begin(), map.taken_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   std::fill(map.first_bits.begin(), map.first_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   map.used_end = 0;
+  map.placed = 0;
   textrec::set_section(72);
   map.last_start = -1;
 }

@@ -241,7 +241,8 @@ bool cut_position(CheckerState& state, int c1) {
 constexpr std::array<uint8_t, 256> kTypeOfByte = [] {
   std::array<uint8_t, 256> table{};
   for (size_t kind = std::size(kTypes); kind-- > 0;)  // the first kind that has a letter wins
-    for (const char* d = kTypes[kind].designators; *d != 0; ++d) table[static_cast<uint8_t>(*d)] = static_cast<uint8_t>(kind + 1);
+    for (const char* d = kTypes[kind].designators; *d != 0; ++d)
+      table[static_cast<uint8_t>(*d)] = static_cast<uint8_t>(kind + 1);
   return table;
 }();
 

@@ -3,12 +3,13 @@
 // This thread reads the check file and its sections; each run of variable
 // lines (the stretches of input buffers they stand in, the settings they
 // are read under, the rest of the frame section that opens the run and,
-// when a section ends it, the frame summary) goes to a worker thread.
-// What any of them writes to the map file is captured and written in the
-// order of the check file, so the map file, the fault and the section it
-// names are those of checking every line on this thread.  A run that
-// follows a section without a summary goes on with the map its
-// predecessor left.
+// when a section ends it, the frame summary) goes to a worker thread;
+// the runs of small frames that follow one another go together, in one
+// piece of output.  What any of them writes to the map file is captured
+// and written in the order of the check file, so the map file, the fault
+// and the section it names are those of checking every line on this
+// thread.  A run that follows a section without a summary goes on with the
+// map its predecessor left.
 #pragma once
 
 #include "frame/checker_state.h"

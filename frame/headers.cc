@@ -195,10 +195,14 @@ Text address_text(const CheckerState& state, int32_t address) {
 }
 
 void append_address_text(Text& out, const CheckerState& state, int32_t address) {
+  // Its own error line numbers (only running out of memory can fail here),
+  // and the caller's again afterwards.
+  textrec::SectionScope hex_part(4);
   if (state.current_equipment.hex_addresses) {
     out += textrec::hex_text(address);
     return;
   }
+  textrec::set_section(6);
   char digits[12];
   const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
   if (state.current_equipment.zero_pad && size < 4) out.append(4 - size, '0');

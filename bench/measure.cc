@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
   struct rusage usage;
   wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.3f %ld\n", seconds, usage.ru_maxrss);
+  std::printf("%.4f %ld\n", seconds, usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

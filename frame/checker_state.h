@@ -82,6 +82,7 @@ struct VariableValues {
   Text name;                       // the Variable column of the row text
   Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
+  int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
 };

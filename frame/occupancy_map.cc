@@ -50,6 +50,21 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
   return at;
 }
 
+// Frees the bits a variable took: its first one and the later ones it
+// holds (-1), up to its length.  A conflict may have stopped it short at
+// the first bit of a variable placed before it, whose bits are freed with
+// that variable's row.
+void clear_units(int16_t* units, int32_t length) {
+  constexpr uint64_t kFourFree = 0;
+  units[0] = 0;
+  int32_t at = 1;
+  for (; at + 4 <= length; at += 4) {
+    if (four_units(units, static_cast<size_t>(at)) != kFourTaken) break;
+    std::memcpy(units + at, &kFourFree, sizeof kFourFree);
+  }
+  while (at < length && units[at] == -1) units[at++] = 0;
+}
+
 // Calls visit(word, mask) for every word of a table of bits that holds
 // some of bits from to to - 1, with the mask of those bits in it.
 template <class Visit>
@@ -176,6 +191,7 @@ void write_frame_summary(CheckerState& state) {
       write_pending_gap(state);
       gap = map.pending_gap;
       textrec::print_line(state.map_file, map.placed_rows[map.row_of[first]]);
+      clear_units(map.units.data() + first, map.units[first]);
       at = first + 1;
     }
   }
@@ -187,10 +203,10 @@ void write_frame_summary(CheckerState& state) {
     map.pending_gap = textrec::round_to_int32((frame.length - 1) * frame.unit_size - map.last_start);
     write_pending_gap(state);
   }
-  // Only the bits taken since the last clearing can be other than free.
-  // The rows stay, to be built over.
+  // Only the bits taken since the last clearing can be other than free:
+  // those of each row were freed as it was written.  The rows stay, to be
+  // built over.
   textrec::set_section(71);
-  std::fill(map.units.begin(), map.units.begin() + map.used_end, int16_t{0});
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;
   std::fill(map.taken_bits.begin(), map.taken_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   std::fill(map.first_bits.begin(), map.first_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});

@@ -423,15 +423,22 @@ void publish(Reader& r) {
   }
   if (job) s.jobs.push_back(std::move(r.gathering));
   if (r.spare.empty()) std::swap(r.spare, s.spare);
-  if (s.writer_waits && writer_can_go_on(s)) s.run_done.notify_all();
+  const bool wake_writer = s.writer_waits && writer_can_go_on(s);
   r.ready.clear();
   r.ready_bytes = 0;
   r.gathering.clear();
+  const bool full = s.pending > s.most_pending || s.pieces.size() > kMostPieces;
+  // The threads are woken with the mutex free, so that they need not wait
+  // for it at once (a wake-up is a system call; this thread reads on).
+  if (!full) lock.unlock();
+  if (wake_writer) s.run_done.notify_all();
   if (job) s.work_ready.notify_one();
-  if (s.pending > s.most_pending || s.pieces.size() > kMostPieces) {
+  if (full) {
     s.reader_waits = true;
     s.room.wait(lock, [&] { return reader_has_room(s); });
     s.reader_waits = false;
+  } else {
+    lock.lock();
   }
   r.stop = s.writer_done;
 }
@@ -719,9 +726,11 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   Shared shared;
   shared.input_name = textrec::file_name_of(state.check_file);
   shared.most_pending = state.sharing.pending_bytes;
+  // The file is read ahead from the start, while the other threads start.
+  // (Should they fail to, the one-thread path reads the same bytes.)
+  textrec::read_ahead(state.check_file);
   Threads threads{shared, {}, {}, {}};
   if (!start_threads(threads, workers)) return false;
-  textrec::read_ahead(state.check_file);
   Reader reader{state, shared, nullptr, {}, 0, {}, {}, false, 0, section_word_lengths(), {}, false, 0, nullptr, {}};
   share_settings(reader);
   open_piece(reader, nullptr);

@@ -44,39 +44,63 @@ constexpr TypeEntry kTypes[] = {
 // Marks where the commas of the line being handled stand (the same in the
 // line as read and upper-cased): bit i % 64 of word i / 64 for byte i.
 // Every cut of the line then finds its comma with a bit search instead
-// of a walk over the bytes.
+// of a walk over the bytes.  The same pass finds the first double quote.
 void mark_commas(CheckerState& state) {
   const std::string_view line = state.line_text;
   std::vector<uint64_t>& words = state.variable.commas;
   const size_t size = line.size();
   const char* bytes = line.data();
+  size_t quote = size;
+  uint64_t last = 0, last_quotes = 0;  // the marks of the last word
 #if defined(__SSE2__)
   // Each word is written once: whole words 64 bytes at a time, then the
   // last word from its blocks of sixteen and, for the bytes after them,
   // the sixteen that end the line less those already marked.
   words.resize(size / 64 + 1);
   const __m128i comma = _mm_set1_epi8(',');
-  const auto block = [&](size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))));
+  const __m128i double_quote = _mm_set1_epi8('"');
+  const auto marks = [](__m128i block, __m128i byte) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, byte))));
   };
+  const auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
   size_t i = 0;
-  for (; i + 64 <= size; i += 64)
-    words[i / 64] = block(i) | block(i + 16) << 16 | block(i + 32) << 32 | block(i + 48) << 48;
-  uint64_t last = 0;
-  for (; i + 16 <= size; i += 16) last |= block(i) << (i % 64);
-  if (i < size && size >= 16) {
-    last |= block(size - 16) >> (i - (size - 16)) << (i % 64);
-  } else {
-    for (; i < size; ++i)
-      if (bytes[i] == ',') last |= uint64_t{1} << (i % 64);
+  for (; i + 64 <= size; i += 64) {
+    uint64_t commas = 0, quotes = 0;
+    for (size_t part = 0; part < 64; part += 16) {
+      const __m128i block = load(i + part);
+      commas |= marks(block, comma) << part;
+      quotes |= marks(block, double_quote) << part;
+    }
+    words[i / 64] = commas;
+    if (quote == size && quotes != 0) quote = i + static_cast<size_t>(std::countr_zero(quotes));
   }
-  words[size / 64] = last;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = load(i);
+    last |= marks(block, comma) << (i % 64);
+    last_quotes |= marks(block, double_quote) << (i % 64);
+  }
+  if (i < size && size >= 16) {
+    const __m128i block = load(size - 16);
+    const size_t shift = i - (size - 16);
+    last |= marks(block, comma) >> shift << (i % 64);
+    last_quotes |= marks(block, double_quote) >> shift << (i % 64);
+    i = size;
+  }
 #else
   words.assign(size / 64 + 1, 0);
-  for (size_t i = 0; i < size; ++i)
+  size_t i = 0;
+  for (; i < size / 64 * 64; ++i) {
     if (bytes[i] == ',') words[i / 64] |= uint64_t{1} << (i % 64);
+    if (bytes[i] == '"' && quote == size) quote = i;
+  }
 #endif
+  for (; i < size; ++i) {
+    if (bytes[i] == ',') last |= uint64_t{1} << (i % 64);
+    if (bytes[i] == '"') last_quotes |= uint64_t{1} << (i % 64);
+  }
+  words[size / 64] = last;
+  if (quote == size && last_quotes != 0) quote = size / 64 * 64 + static_cast<size_t>(std::countr_zero(last_quotes));
+  state.variable.first_quote = quote == size ? 0 : static_cast<int>(quote) + 1;
 }
 
 // Position of the first comma after position p in `text`, the line or a
@@ -171,7 +195,7 @@ int find_key(CheckerState& state) {
   const Text& key = state.current_frame.frame_key;
   const std::string_view line = state.line_upper;
   VariableValues& v = state.variable;
-  if (v.key_seen != key) {
+  if (v.key_seen.size() != key.size() || !same_bytes(v.key_seen.data(), key)) {
     v.key_seen = key;
     v.key_commas.clear();
     for (size_t i = 0; i < key.size(); ++i)
@@ -348,15 +372,31 @@ bool form_address_column(CheckerState& state) {
 }
 
 // Copies text to `to` and returns the end of the copy.  Most parts are a
-// few bytes (the separators are one): those are copied here, byte by byte,
+// few bytes (the separators are one): those are copied here as two
+// overlapping words, or for 1 to 3 bytes the first, middle and last,
 // cheaper than a call.  (An empty cut may be a view without storage, which
 // memcpy must not be given.)
-char* put(char* to, std::string_view text) {
+[[gnu::always_inline]] inline char* put(char* to, std::string_view text) {
   const size_t n = text.size();
-  if (n <= 8) {
-    for (size_t i = 0; i < n; ++i) to[i] = text[i];
-  } else {
-    std::memcpy(to, text.data(), n);
+  const char* from = text.data();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
   }
   return to + n;
 }
@@ -392,7 +432,7 @@ void build_row_text(CheckerState& state) {
   const Text& line = state.line_text;
   const std::string_view sep = state.column_separator;
   textrec::set_section(35);
-  int q = textrec::find_text(1, line, "\"");
+  int q = state.variable.first_quote;
   int p = 0;
   if (q != 0) p = next_comma(state, line, next_comma(state, line, q));
   else

@@ -11,31 +11,44 @@
 namespace {
 
 // A line with `pad` bytes in the first trailing field: the commas after
-// it, and the frame part, move one byte further with every step.
-std::string variable_line(size_t pad, int offset) {
-  return "REG,C,A1,A2,A3,A4,A5,A6," + std::string(pad, 'x') + ",\"q\",NET1,PLC1,FR1,I," + std::to_string(offset) +
-         ",0,16,";
+// it, and the frame part, move one byte further with every step.  The
+// quoted text that ends the row text stands before the frame part, or
+// (quote_last) after it, at the end of the line, where the last bytes are
+// searched.
+std::string variable_line(size_t pad, int offset, bool quote_last = false) {
+  const std::string frame_part = "NET1,PLC1,FR1,I," + std::to_string(offset) + ",0,16,";
+  const std::string head = "REG,C,A1,A2,A3,A4,A5,A6," + std::string(pad, 'x') + ",";
+  return quote_last ? head + frame_part + "\"d\",e," : head + "\"q\"," + frame_part;
 }
 
 // The row that line gives: Type, Tag, the name joined with "." and the
-// trailing fields less their first byte, with ";" for their commas.
-std::string expected_row(size_t pad, int offset) {
-  return ";DB WORD " + std::to_string(10 + offset / 2) + ";REG;C;A1.A2.A3.A4.A5.A6;" + std::string(pad - 1, 'x') +
-         ";\"q\";NET1";
+// trailing fields less their first byte, with ";" for their commas, up to
+// the second comma after the quote.
+std::string expected_row(size_t pad, int offset, bool quote_last = false) {
+  const std::string start = ";DB WORD " + std::to_string(10 + offset / 2) + ";REG;C;A1.A2.A3.A4.A5.A6;" +
+                            std::string(pad - 1, 'x');
+  return quote_last ? start + ";NET1;PLC1;FR1;I;" + std::to_string(offset) + ";0;16;\"d\";e" : start + ";\"q\";NET1";
 }
 
 TEST(FrameVariableLine, RowsOfLinesOfEveryLength) {
-  std::string check = "English\r\nSTART_NETWORK\r\n7\r\nSTART_EQT\r\nPLC1,1,JBUS\r\n"
-                      "START_FRAME\r\nNET1,PLC1,FR1,\r\n2,200,X,10,DB WORD,,4#1\r\n\r\n\r\n";
-  for (size_t pad = 1; pad <= 160; ++pad) check += variable_line(pad, static_cast<int>(pad) * 2) + "\r\n";
+  const std::string frame = "START_FRAME\r\nNET1,PLC1,FR1,\r\n2,200,X,10,DB WORD,,4#1\r\n\r\n\r\n";
+  std::string check = "English\r\nSTART_NETWORK\r\n7\r\nSTART_EQT\r\nPLC1,1,JBUS\r\n";
+  for (const bool quote_last : {false, true}) {
+    check += frame;
+    for (size_t pad = 1; pad <= 160; ++pad)
+      check += variable_line(pad, static_cast<int>(pad) * 2, quote_last) + "\r\n";
+  }
   const std::string dir = test_support::make_scratch_dir();
   test_support::write_file(dir + "/QX_check.txt", check);
   const test_support::RunResult run = test_support::run_program(FRAME_BIN, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string map = test_support::read_file(dir + "/QX_Map.csv");
-  for (size_t pad = 1; pad <= 160; ++pad)
-    EXPECT_NE(map.find(expected_row(pad, static_cast<int>(pad) * 2) + "\r\n"), std::string::npos)
-        << "line of " << variable_line(pad, 0).size() << " bytes";
+  for (const bool quote_last : {false, true})
+    for (size_t pad = 1; pad <= 160; ++pad) {
+      const int offset = static_cast<int>(pad) * 2;
+      EXPECT_NE(map.find(expected_row(pad, offset, quote_last) + "\r\n"), std::string::npos)
+          << "line of " << variable_line(pad, offset, quote_last).size() << " bytes";
+    }
 }
 
 // The key is found where it first stands, in any letter case, and only

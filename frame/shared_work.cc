@@ -430,17 +430,18 @@ void publish(Reader& r) {
   const bool full = s.pending > s.most_pending || s.pieces.size() > kMostPieces;
   // The threads are woken with the mutex free, so that they need not wait
   // for it at once (a wake-up is a system call; this thread reads on).
-  if (!full) lock.unlock();
+  if (!full) {
+    r.stop = s.writer_done;
+    lock.unlock();
+  }
   if (wake_writer) s.run_done.notify_all();
   if (job) s.work_ready.notify_one();
   if (full) {
     s.reader_waits = true;
     s.room.wait(lock, [&] { return reader_has_room(s); });
     s.reader_waits = false;
-  } else {
-    lock.lock();
+    r.stop = s.writer_done;
   }
-  r.stop = s.writer_done;
 }
 
 // A piece is ready: it is published with the others once they hold enough.
@@ -456,6 +457,11 @@ template <class Buffer>
 void empty_for_reuse(Buffer& buffer) {
   if (buffer.capacity() * sizeof(buffer[0]) > kKeptCapacity) Buffer().swap(buffer);
   else buffer.clear();
+}
+
+void empty_for_reuse(textrec::CapturedBytes& bytes) {
+  if (bytes.room > kKeptCapacity) bytes = textrec::CapturedBytes();
+  else bytes.size = 0;
 }
 
 // A written piece for reuse, or a fresh one while fewer than
@@ -546,7 +552,7 @@ void end_run(Piece& piece, bool summary, int64_t line) {
 std::shared_ptr<MapHandover> close_piece(Reader& r, bool summary, int64_t line) {
   std::unique_ptr<Piece> piece = std::move(r.piece);
   end_run(*piece, summary, line);
-  piece->held = piece->line_bytes + piece->output.bytes.size();
+  piece->held = piece->line_bytes + piece->output.bytes.size;
   Run& last = piece->last_run();
   std::shared_ptr<MapHandover> map_to;
   if (piece->run_count == 1 && piece->segments.empty() && last.map_from == nullptr && !last.frame_start) {
@@ -586,7 +592,7 @@ void take_section_output(Reader& r, Piece& piece) { std::swap(piece.output, r.se
 // the order of the check file.
 bool joins_open_piece(const Reader& r, LineKind kind) {
   const Piece& piece = *r.piece;
-  return kind == LineKind::frame && r.section_output.runs.empty() && r.section_output.bytes.empty() &&
+  return kind == LineKind::frame && r.section_output.runs.empty() && r.section_output.bytes.size == 0 &&
          piece.line_bytes < r.state.sharing.piece_bytes && piece.run_count < kMostRuns;
 }
 
@@ -610,7 +616,7 @@ void start_section(Reader& r, LineKind kind) {
     take_section_output(r, *piece);
     piece->fault = fault;
     piece->done = true;
-    piece->held = piece->output.bytes.size();
+    piece->held = piece->output.bytes.size;
     add_ready(r, std::move(piece));
     throw;
   }

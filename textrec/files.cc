@@ -827,26 +827,48 @@ OutputCapture* capture_of(int number) {
   return c != nullptr && c->file == number ? c : nullptr;
 }
 
-// A new run starts empty and takes the bytes once they are in, so that an
-// allocation that fails on the way leaves every run within the bytes.
-void capture_bytes(OutputCapture& c, const char* data, size_t size) {
-  if (size == 0) return;
+// Makes room for n more bytes after the captured ones, before anything
+// changes, so that a failure changes nothing.
+[[gnu::noinline]] void grow(CapturedBytes& b, size_t n) {
+  const size_t room = std::max({b.room * 2, b.size + n, size_t{4096}});
+  std::unique_ptr<char[]> data(new char[room]);
+  if (b.size != 0) std::memcpy(data.get(), b.data.get(), b.size);
+  b.data = std::move(data);
+  b.room = room;
+}
+
+// Where n more bytes go after the captured ones.
+[[gnu::always_inline]] inline char* room_for(CapturedBytes& b, size_t n) {
+  if (b.room - b.size < n) grow(b, n);
+  return b.data.get() + b.size;
+}
+
+// The run of the section now current: the last one, or a new one that
+// starts empty.  The bytes join it once they are in, so that an allocation
+// that fails on the way leaves every run within the bytes.
+[[gnu::always_inline]] inline void open_run(OutputCapture& c) {
   const int32_t section = current_section();
   if (c.runs.empty() || c.runs.back().section != section)
-    c.runs.push_back({section, static_cast<uint32_t>(c.bytes.size())});
-  c.bytes.append(data, size);
-  c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
+    c.runs.push_back({section, static_cast<uint32_t>(c.bytes.size)});
+}
+
+void capture_bytes(OutputCapture& c, const char* data, size_t size) {
+  if (size == 0) return;
+  open_run(c);
+  std::memcpy(room_for(c.bytes, size), data, size);
+  c.bytes.size += size;
+  c.runs.back().end = static_cast<uint32_t>(c.bytes.size);
 }
 
 // The same for a line and its CR LF, in one step.
 void capture_line(OutputCapture& c, const char* data, size_t size) {
-  const int32_t section = current_section();
-  if (c.runs.empty() || c.runs.back().section != section)
-    c.runs.push_back({section, static_cast<uint32_t>(c.bytes.size())});
-  c.bytes.append(data, size);
-  c.bytes.push_back('\r');
-  c.bytes.push_back('\n');
-  c.runs.back().end = static_cast<uint32_t>(c.bytes.size());
+  open_run(c);
+  char* to = room_for(c.bytes, size + 2);
+  if (size != 0) std::memcpy(to, data, size);
+  to[size] = '\r';
+  to[size + 1] = '\n';
+  c.bytes.size += size + 2;
+  c.runs.back().end = static_cast<uint32_t>(c.bytes.size);
 }
 
 FileEntry& output_entry(int number) {
@@ -924,7 +946,7 @@ void write_captured_output(const OutputCapture& capture) {
       flush(f);
     }
     const size_t n = std::min(end - at, kBufferSize - f.pos);
-    std::memcpy(f.buffer.get() + f.pos, capture.bytes.data() + at, n);
+    std::memcpy(f.buffer.get() + f.pos, capture.bytes.data.get() + at, n);
     f.pos += n;
     at += n;
   }

@@ -93,6 +93,12 @@ void print_item(int channel, std::string_view text, Sep sep) {
   else print_file(channel, text, sep);
 }
 
+// The usual record line: straight to the file's line end.
+void print_line(int channel, std::string_view text) {
+  if (channel == kConsole) print_console(text, Sep::line_end);
+  else write_file_line(channel, text.data(), text.size());
+}
+
 void print_item(int channel, const char* text, Sep sep) { print_item(channel, std::string_view(text), sep); }
 void print_item(int channel, int16_t value, Sep sep) { print_item(channel, number_text(value) + " ", sep); }
 void print_item(int channel, int32_t value, Sep sep) { print_item(channel, number_text(value) + " ", sep); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,7 @@ void print_item(int channel, int16_t value, Sep sep);
 void print_item(int channel, int32_t value, Sep sep);
 void print_item(int channel, double value, Sep sep);
 // One text item ended by a line end: the common way to write a record.
-inline void print_line(int channel, std::string_view text) { print_item(channel, text, Sep::line_end); }
+void print_line(int channel, std::string_view text);
 
 // The current output column of a channel (files: 8-bit counter).
 int output_column(int channel);
@@ -58,9 +59,16 @@ struct CapturedRun {
   int32_t section;
   uint32_t end;     // offset in bytes one past the run's last byte
 };
+// The captured bytes grow at their end; their room doubles when it runs
+// out, and a line goes in with one look at it.
+struct CapturedBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  size_t room = 0;
+};
 struct OutputCapture {
   int file = 0;
-  Text bytes;
+  CapturedBytes bytes;
   std::vector<CapturedRun> runs;
   uint8_t column = 0;
 };

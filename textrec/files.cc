@@ -40,7 +40,7 @@ constexpr char kEofByte = 0x1A;   // ends an input file
 // handed to another thread); it then comes back to a small stock of free
 // buffers when its last holder lets it go.
 constexpr std::align_val_t kPageAlignment{4096};
-constexpr size_t kMostFreeBuffers = 8;
+constexpr size_t kMostFreeBuffers = 16;
 
 struct FreeBuffers {
   std::mutex mutex;

@@ -371,6 +371,17 @@ bool form_address_column(CheckerState& state) {
   return true;
 }
 
+// Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as the two words
+// that start and end them (overlapping in the middle).
+template <class Word>
+void put_head_and_tail(char* to, const char* from, size_t n) {
+  Word head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies text to `to` and returns the end of the copy.  Most parts are a
 // few bytes (the separators are one): those are copied here as two
 // overlapping words, or for 1 to 3 bytes the first, middle and last,
@@ -382,17 +393,9 @@ bool form_address_column(CheckerState& state) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    put_head_and_tail<uint64_t>(to, from, n);
   } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    put_head_and_tail<uint32_t>(to, from, n);
   } else if (n != 0) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];

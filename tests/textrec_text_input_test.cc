@@ -1,9 +1,13 @@
 // Files, lines, items and the text primitives of the input side.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -161,6 +165,39 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
       }
     }
   }
+}
+
+// Reading ahead starts where the file stands: after lines already read,
+// the rest follows on; a pipe, which cannot be read at offsets, is read
+// ahead in order.
+TEST_F(FileTest, ReadAheadFromWhereTheFileStands) {
+  std::string bytes;
+  Lines expected;
+  for (int i = 0; i < 30000; ++i) {
+    expected.push_back("record " + std::to_string(i) + std::string(static_cast<size_t>(i % 53), 'r'));
+    bytes += expected.back() + "\r\n";
+  }
+  for (const size_t lines_first : {size_t{0}, size_t{3}, size_t{5000}}) {
+    SCOPED_TRACE("lines read first: " + std::to_string(lines_first));
+    open_bytes(bytes);
+    Lines lines;
+    for (size_t i = 0; i < lines_first; ++i) lines.push_back(read_line(1));
+    read_ahead(1);
+    while (!at_end_of_file(1)) lines.push_back(read_line(1));
+    EXPECT_EQ(lines, expected);
+    close_file(1);
+  }
+#ifndef _WIN32
+  const std::string fifo = path("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { write_file(fifo, bytes); });
+  open_text_file(fifo, 1, FileMode::input);
+  read_ahead(1);
+  const Lines lines = all_lines();
+  close_file(1);
+  writer.join();
+  EXPECT_EQ(lines, expected);
+#endif
 }
 
 TEST_F(FileTest, LongLinesStreamAcrossBuffers) {

@@ -92,31 +92,34 @@ Buffer new_buffer() {
 }
 
 
-// Reads the buffers of an input file ahead on a thread of its own, up to
-// kBuffersAhead of them, so that neither the reader nor the copying out of
-// the system's cache waits for the other while their pace varies.  The
-// buffers go round: the thread fills them in turn, the reader takes them
-// in the same order and gives back the one it has read out.
+// Reads the buffers of an input file ahead, up to kBuffersAhead of them,
+// so that neither the reader nor the copying out of the system's cache
+// waits for the other while their pace varies.  The buffers go round:
+// buffer b of the read-ahead goes into slot b % kBuffersAhead, the reader
+// takes them in order and gives back the one it has read out.  A plain
+// file is read at the buffers' offsets by two threads, each copying out
+// and indexing every other buffer; any other input by one thread, in order.
 constexpr size_t kBuffersAhead = 4;
+constexpr size_t kReadingThreads = 2;
 
 struct AheadBuffer {
-  Buffer buffer;                   // never held elsewhere while the thread may fill it
+  Buffer buffer;                   // never held elsewhere while a thread may fill it
   std::vector<uint32_t> specials;  // where its CR, LF, NUL and 1Ah bytes stand
   bool indexed = false;            // specials is complete
+  bool ready = false;              // read, and not yet taken
   int64_t result = 0;              // the read's byte count, or -1
   int error = 0;                   // errno of a failed read
 };
 
 struct ReadAhead {
   int fd = -1;
+  int64_t start = -1;    // the file position of buffer 0 when read at offsets, else -1
   std::mutex mutex;
   std::condition_variable changed;
   std::array<AheadBuffer, kBuffersAhead> slots;
-  size_t filled = 0;     // slots read and not yet taken, from next_take on
-  size_t next_read = 0;  // the slot the thread fills next
-  size_t next_take = 0;  // the slot the reader takes next
+  size_t next_take = 0;  // the buffer the reader takes next
   bool stop = false;
-  std::thread thread;
+  std::vector<std::thread> threads;
 
   ~ReadAhead() {
     {
@@ -124,7 +127,7 @@ struct ReadAhead {
       stop = true;
     }
     changed.notify_all();
-    if (thread.joinable()) thread.join();
+    for (std::thread& t : threads) t.join();
   }
 };
 
@@ -343,14 +346,32 @@ void index_specials(const char* buf, size_t len, std::vector<uint32_t>& out) {
   out.resize(n);
 }
 
-void read_ahead_loop(ReadAhead& a) {
+// Buffer b of the read-ahead: at its offset, whole unless the file ends
+// first (a failure after part of it fails the whole buffer: the next one
+// could not follow on), or else the next bytes in order.
+int64_t read_ahead_buffer(const ReadAhead& a, char* data, size_t b) {
+  if (a.start < 0) return platform::read_some(a.fd, data, kBufferSize);
+  const int64_t offset = a.start + static_cast<int64_t>(b * kBufferSize);
+  size_t got = 0;
+  while (got < kBufferSize) {
+    const int64_t n = platform::read_at(a.fd, data + got, kBufferSize - got, offset + static_cast<int64_t>(got));
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(got);
+}
+
+// Reads buffers first, first + step, ... until the end or a failure.
+void read_ahead_loop(ReadAhead& a, size_t first, size_t step) {
   std::unique_lock<std::mutex> lock(a.mutex);
-  for (;;) {
-    a.changed.wait(lock, [&] { return a.stop || a.filled < kBuffersAhead; });
+  for (size_t b = first;; b += step) {
+    // The slot is free once the reader has taken the buffer before it there.
+    a.changed.wait(lock, [&] { return a.stop || b < a.next_take + kBuffersAhead; });
     if (a.stop) return;
-    AheadBuffer& slot = a.slots[a.next_read];  // the reader keeps off it until it is counted filled
+    AheadBuffer& slot = a.slots[b % kBuffersAhead];  // the reader keeps off it until it is ready
     lock.unlock();
-    const int64_t n = platform::read_some(a.fd, slot.buffer.get(), kBufferSize);
+    const int64_t n = read_ahead_buffer(a, slot.buffer.get(), b);
     slot.error = errno;
     slot.result = n;
     slot.indexed = n > 0;
@@ -360,15 +381,18 @@ void read_ahead_loop(ReadAhead& a) {
       slot.indexed = false;  // the reader searches the buffer itself
     }
     lock.lock();
-    ++a.filled;
-    a.next_read = (a.next_read + 1) % kBuffersAhead;
+    slot.ready = true;
     a.changed.notify_all();
     if (n <= 0) return;  // the end, or a failure: nothing more is read
   }
 }
 
 // The next buffer of the file: read here, or taken from the read-ahead
-// thread (which is given back the buffer read out, to read into again).
+// (which is given back the buffer read out, to read into again).  A short
+// buffer read at its offset ends the read-ahead: the file is read on in
+// order from where that buffer ends, as without a read-ahead, and no
+// buffer read at a later offset is used (a file that grows meanwhile
+// would have a gap there).
 int64_t read_buffer(FileEntry& f) {
   f.indexed = false;
   if (f.ahead == nullptr) {
@@ -376,23 +400,29 @@ int64_t read_buffer(FileEntry& f) {
     return platform::read_some(f.fd, f.buffer.get(), kBufferSize);
   }
   ReadAhead& a = *f.ahead;
-  // The buffer given back to the thread must be its own: one still held
-  // elsewhere is replaced (made before anything changes, in case it fails).
+  // The buffer given back to the read-ahead must be its own: one still
+  // held elsewhere is replaced (made before anything changes, in case it
+  // fails).
   Buffer fresh = f.buffer.use_count() > 1 ? new_buffer() : nullptr;
   std::unique_lock<std::mutex> lock(a.mutex);
-  a.changed.wait(lock, [&] { return a.filled > 0; });
-  AheadBuffer& slot = a.slots[a.next_take];
+  AheadBuffer& slot = a.slots[a.next_take % kBuffersAhead];
+  a.changed.wait(lock, [&] { return slot.ready; });
   const int64_t n = slot.result;
   errno = slot.error;
   f.buffer.swap(slot.buffer);
   f.specials.swap(slot.specials);
   f.special_at = 0;
   f.indexed = slot.indexed;
-  if (n > 0) {  // at the end the slot stays: the end is all there is to take
-    if (fresh != nullptr) slot.buffer = std::move(fresh);
-    --a.filled;
-    a.next_take = (a.next_take + 1) % kBuffersAhead;
-    a.changed.notify_all();
+  if (n <= 0) return n;  // the slot stays: the end is all there is to take
+  if (fresh != nullptr) slot.buffer = std::move(fresh);
+  slot.ready = false;
+  const size_t taken = a.next_take++;
+  a.changed.notify_all();
+  if (a.start >= 0 && static_cast<size_t>(n) < kBufferSize) {
+    const int64_t end = a.start + static_cast<int64_t>(taken * kBufferSize) + n;
+    lock.unlock();
+    f.ahead.reset();
+    if (!platform::seek_to(f.fd, end)) fail(57, f);
   }
   return n;
 }
@@ -699,10 +729,13 @@ void read_ahead(int number) {
   try {
     a = std::make_unique<ReadAhead>();
     a->fd = f.fd;
+    a->start = platform::shared_read_position(f.fd);
     for (AheadBuffer& slot : a->slots) slot.buffer = new_buffer();
-    a->thread = std::thread(read_ahead_loop, std::ref(*a));
+    const size_t threads = a->start >= 0 ? kReadingThreads : 1;
+    a->threads.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) a->threads.emplace_back(read_ahead_loop, std::ref(*a), t, threads);
   } catch (const std::system_error&) {
-    return;  // read on this thread, as before
+    return;  // read on this thread, as before (the threads started are stopped)
   } catch (const std::bad_alloc&) {
     return;
   }

@@ -15,6 +15,9 @@ int open_for_writing(const char* name, bool truncate);
 bool is_directory(int fd);
 int64_t file_size(int fd);                                   // -1 on failure
 int64_t read_at(int fd, char* data, size_t size, int64_t offset);
+// The file position of a file whose reads several threads can make at
+// once with read_at (a file that can be read at any offset); -1 otherwise.
+int64_t shared_read_position(int fd);
 bool seek_to(int fd, int64_t offset);
 int64_t read_some(int fd, char* data, size_t size);          // 0 at the end
 int64_t write_some(int fd, const char* data, size_t size);

@@ -28,7 +28,18 @@ bool is_directory(int fd) {
 
 int64_t file_size(int fd) { return lseek(fd, 0, SEEK_END); }
 
-int64_t read_at(int fd, char* data, size_t size, int64_t offset) { return pread(fd, data, size, offset); }
+int64_t read_at(int fd, char* data, size_t size, int64_t offset) {
+  ssize_t n;
+  do n = pread(fd, data, size, offset);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int64_t shared_read_position(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return lseek(fd, 0, SEEK_CUR);
+}
 
 bool seek_to(int fd, int64_t offset) { return lseek(fd, offset, SEEK_SET) == offset; }
 

@@ -65,6 +65,9 @@ int64_t read_at(int fd, char* data, size_t size, int64_t offset) {
 
 bool seek_to(int fd, int64_t offset) { return _lseeki64(fd, offset, SEEK_SET) == offset; }
 
+// read_at moves the one file position here: no two threads may use it.
+int64_t shared_read_position(int) { return -1; }
+
 int64_t read_some(int fd, char* data, size_t size) { return _read(fd, data, static_cast<unsigned>(size)); }
 
 int64_t write_some(int fd, const char* data, size_t size) {

@@ -280,6 +280,7 @@ void handle_piece(Shared& s, Piece& piece, CheckerState& state, std::shared_ptr<
 }
 
 void work(Shared& s, CheckerState& state) {
+  textrec::take_own_processor();
   std::shared_ptr<const EquipmentRunSettings> taken;  // what state holds of the shared settings
   for (;;) {
     Job job;
@@ -348,6 +349,7 @@ void write_batches(Shared& s, PieceList& batch, std::optional<textrec::Fault>& o
 // Writes the pieces to the map file in order as they are done, and keeps
 // the first fault: a piece's own, or the failure of a write.
 void write_map(Shared& s) {
+  textrec::take_own_processor();
   std::optional<textrec::Fault> outcome;
   PieceList batch;
   try {
@@ -732,6 +734,14 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   Shared shared;
   shared.input_name = textrec::file_name_of(state.check_file);
   shared.most_pending = state.sharing.pending_bytes;
+  // Each thread runs on a processor of its own when there are enough:
+  // this one, the two reading ahead, the writer and the workers pass the
+  // work along in file order, so one that waits for a processor holds up
+  // the others.  (Ended once the threads are joined.)
+  textrec::spread_threads(workers + 4);
+  struct Gather {
+    ~Gather() { textrec::gather_threads(); }
+  } gather;
   // The file is read ahead from the start, while the other threads start.
   // (Should they fail to, the one-thread path reads the same bytes.)
   textrec::read_ahead(state.check_file);

@@ -364,6 +364,7 @@ int64_t read_ahead_buffer(const ReadAhead& a, char* data, size_t b) {
 
 // Reads buffers first, first + step, ... until the end or a failure.
 void read_ahead_loop(ReadAhead& a, size_t first, size_t step) {
+  take_own_processor();
   std::unique_lock<std::mutex> lock(a.mutex);
   for (size_t b = first;; b += step) {
     // The slot is free once the reader has taken the buffer before it there.

@@ -1,6 +1,9 @@
 // POSIX side of the platform calls.
 #ifndef _WIN32
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "textrec/platform.h"
 
@@ -133,6 +137,46 @@ std::string current_directory() {
 int change_directory(const char* name) { return chdir(name); }
 
 bool is_absolute_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+#if defined(__linux__)
+std::vector<int> allowed_processors() {
+  cpu_set_t set;
+  std::vector<int> processors;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+  for (int p = 0; p < CPU_SETSIZE; ++p)
+    if (CPU_ISSET(p, &set)) processors.push_back(p);
+  return processors;
+}
+
+int current_processor() { return sched_getcpu(); }
+
+bool hold_to_processors(const int* processors, size_t count) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (size_t i = 0; i < count; ++i) {
+    if (processors[i] < 0 || processors[i] >= CPU_SETSIZE) return false;
+    CPU_SET(processors[i], &set);
+  }
+  return count != 0 && sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// The fourth field of /proc/loadavg: "running/all" scheduling entities.
+int runnable_threads() {
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f == nullptr) return -1;
+  double averages[3];
+  int running = -1, all = 0;
+  if (std::fscanf(f, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &running, &all) != 5)
+    running = -1;
+  std::fclose(f);
+  return running;
+}
+#else
+std::vector<int> allowed_processors() { return {}; }
+int current_processor() { return -1; }
+bool hold_to_processors(const int*, size_t) { return false; }
+int runnable_threads() { return -1; }
+#endif
 
 void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
 

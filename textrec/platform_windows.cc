@@ -87,6 +87,12 @@ int rename_no_replace(const char* old_name, const char* new_name) {
 // Windows file names do not tell letter case apart.
 std::string find_other_case(const std::string&) { return std::string(); }
 
+// Threads are left where the system puts them.
+std::vector<int> allowed_processors() { return {}; }
+int current_processor() { return -1; }
+bool hold_to_processors(const int*, size_t) { return false; }
+int runnable_threads() { return -1; }
+
 int64_t address_space_limit() { return 0; }  // a job object's limit is not looked for
 
 int64_t stack_bytes_below(const char* position, const char*) {

@@ -41,9 +41,12 @@ bool at_end_of_file(int number);
 Text read_line(int number);
 // The same, into `line`, whose storage is reused from line to line.
 void read_line(int number, Text& line);
-// Reads the buffers of an input file ahead on a thread of its own, for a
-// reader that is itself the slowest part of its program; the bytes read
-// and every fault are the same, only the time goes elsewhere.
+// Reads the buffers of an input file ahead on threads of their own (two
+// for a plain file, each reading every other buffer at its offset; one,
+// in order, for a pipe), for a reader that is itself the slowest part of
+// its program; the bytes read and every fault are the same, only the time
+// goes elsewhere.  Each of those threads takes a processor of its own
+// when threads are spread (below).
 void read_ahead(int number);
 // Many lines at a time: takes the whole lines that stand in the input
 // buffer, as read_line would read them, while none needs its rarer rules
@@ -168,5 +171,20 @@ inline double leading_number_of_field(std::string_view s) {
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);
 int32_t round_to_int32(double x);
+
+// --- Threads on processors of their own ----------------------------------
+// Threads that pass work along in turn are held up whenever two of them
+// share a processor while another stands idle, which is where the system
+// tends to put threads that wake and wait often.  spread_threads(n), on
+// the thread that starts the others, holds it to the processor it runs on
+// and gives each of the next n - 1 threads that call take_own_processor()
+// a processor of its own, when the process may run on at least n
+// processors; otherwise, and where the system cannot tell or hold, it
+// holds nothing.  (Other programs' threads stay free to move.)
+// gather_threads() ends it: the calling thread may run where it could
+// before.
+void spread_threads(int threads);
+void take_own_processor();
+void gather_threads();
 
 }  // namespace textrec

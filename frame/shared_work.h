@@ -9,7 +9,8 @@
 // and written in the order of the check file, so the map file, the fault
 // and the section it names are those of checking every line on this
 // thread.  A run that follows a section without a summary goes on with the
-// map its predecessor left.
+// map its predecessor left.  When the process may use enough processors,
+// each of the threads runs on one of its own for the length of the run.
 #pragma once
 
 #include "frame/checker_state.h"

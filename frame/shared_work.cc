@@ -718,15 +718,16 @@ void read_lines(Reader& r) {
 
 int worker_count(const WorkSharing& sharing) {
   if (sharing.workers >= 0) return sharing.workers;
-  const unsigned processors = std::thread::hardware_concurrency();
+  const int processors = textrec::usable_processors();
   if (processors <= 1) return 0;
-  int workers = std::min(kMostWorkers, static_cast<int>(processors) - 1);
+  int workers = std::min(kMostWorkers, processors - 1);
   // Under a limit on address space, each thread's stack and memory pool
   // (up to 128 MB of addresses) must fit beside what one thread needs:
-  // fewer threads, or none, rather than running out of memory.
+  // fewer threads, or none, rather than running out of memory.  Besides
+  // the workers there are the writer and two reading threads.
   const int64_t limit = textrec::address_space_limit();
   constexpr int64_t kOneThread = int64_t{256} << 20, kPerThread = int64_t{128} << 20;
-  if (limit != 0) workers = static_cast<int>(std::clamp<int64_t>((limit - kOneThread) / kPerThread - 2, 0, workers));
+  if (limit != 0) workers = static_cast<int>(std::clamp<int64_t>((limit - kOneThread) / kPerThread - 3, 0, workers));
   return workers;
 }
 

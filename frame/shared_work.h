@@ -18,7 +18,8 @@
 namespace frame {
 
 // Worker threads to use: sharing.workers when set, else one fewer than
-// the machine's processors (at most 10); 0 when there are no threads.
+// the processors the process may run on (at most 10); 0 when there are no
+// threads.
 int worker_count(const WorkSharing& sharing);
 
 // After the map file is opened: every further line of the check file and

@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/driver.h"
+#include "frame/shared_work.h"
 #include "test_support.h"
+#include "textrec/platform.h"
 #include "textrec/text_output.h"
 
 namespace {
@@ -211,3 +214,17 @@ TEST(FrameSharedWork, WriteFailureNamesTheSameSection) {
 }
 
 }  // namespace
+
+// One worker fewer than the processors the run may use, not the machine's.
+TEST(FrameSharedWork, WorkersFollowTheProcessorsAllowed) {
+  const std::vector<int> allowed = textrec::platform::allowed_processors();
+  if (allowed.size() < 3) GTEST_SKIP() << "needs three processors and a system that tells which";
+  frame::WorkSharing usual;
+  usual.workers = -1;
+  EXPECT_EQ(frame::worker_count(usual), std::min<int>(10, static_cast<int>(allowed.size()) - 1));
+  ASSERT_TRUE(textrec::platform::hold_to_processors(allowed.data(), 3));
+  EXPECT_EQ(frame::worker_count(usual), 2);
+  ASSERT_TRUE(textrec::platform::hold_to_processors(allowed.data(), 1));
+  EXPECT_EQ(frame::worker_count(usual), 0);
+  textrec::platform::hold_to_processors(allowed.data(), allowed.size());
+}

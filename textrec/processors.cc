@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "textrec/platform.h"
@@ -64,6 +65,15 @@ void take_own_processor() {
   // where the thread that started it is held.
   if (s.next < s.processors.size()) platform::hold_to_processors(&s.processors[s.next++], 1);
   else hold_to(s.before);
+}
+
+int usable_processors() {
+  try {
+    const size_t allowed = platform::allowed_processors().size();
+    if (allowed != 0) return static_cast<int>(allowed);
+  } catch (const std::bad_alloc&) {
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 void gather_threads() {

@@ -186,5 +186,8 @@ int32_t round_to_int32(double x);
 void spread_threads(int threads);
 void take_own_processor();
 void gather_threads();
+// The processors this process may run on (all of the machine's when the
+// system cannot tell).
+int usable_processors();
 
 }  // namespace textrec

@@ -366,6 +366,42 @@ TEST(TextPrimitives, NthSeparatorWrapsAround) {
   EXPECT_EQ(nth_separator("abc", ',', 0, 5), 0);
 }
 
+// Both searches against their plain definitions on texts of commas,
+// letters and look-alikes of every length up to several blocks of 16.
+TEST(TextPrimitives, SearchesMatchTheirPlainDefinitions) {
+  const auto plain_find = [](int start, std::string_view s, std::string_view search) {
+    const size_t from = static_cast<size_t>(start) - 1;
+    if (s.empty() || from + search.size() > s.size()) return 0;
+    const size_t pos = s.find(search, from);
+    return pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
+  };
+  const auto plain_nth = [](std::string_view s, char separator, int after, int n) {
+    size_t p = static_cast<size_t>(after);
+    for (int i = 0; i < n; ++i) {
+      size_t j = p;
+      while (j < s.size() && s[j] != separator) ++j;
+      p = j < s.size() ? j + 1 : 0;
+    }
+    return static_cast<int>(p);
+  };
+  uint32_t seed = 7;
+  const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  const std::string_view searches[] = {",E,", ",,", "E,", ",E", "abcdefghij", ",E,E,E,E,E,", "EE"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string s;
+    const size_t size = next() % 70;
+    for (size_t i = 0; i < size; ++i) s += ",,Ea"[next() % (round % 3 == 0 ? 2 : 4)];
+    if (round % 50 == 0) s += "abcdefghij";
+    SCOPED_TRACE(s);
+    const std::string_view search = searches[next() % std::size(searches)];
+    const int start = 1 + static_cast<int>(next() % (size + 2));
+    EXPECT_EQ(find_text(start, s, search), plain_find(start, s, search)) << search << " from " << start;
+    const int after = static_cast<int>(next() % (size + 3));
+    const int n = static_cast<int>(next() % 60);
+    EXPECT_EQ(nth_separator(s, ',', after, n), plain_nth(s, ',', after, n)) << after << ", " << n;
+  }
+}
+
 TEST(TextPrimitives, SliceLeftPartUpperCaseJoin) {
   EXPECT_EQ(slice("abc", 4, 1), "");
   EXPECT_EQ(slice("abc", 5), "");

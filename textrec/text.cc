@@ -1,4 +1,6 @@
 // Text primitives: positions are 1-based, 0 means not found.
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -8,6 +10,93 @@
 #include "textrec/text_input.h"
 
 namespace textrec {
+
+namespace {
+
+#if defined(__SSE2__)
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bit i stands for byte p[i] of 16.
+uint32_t bytes_equal(const char* p, __m128i c) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p), c)));
+}
+
+// The one bits of each byte value.
+constexpr auto kBitsOfByte = [] {
+  std::array<uint8_t, 256> bits{};
+  for (size_t b = 1; b < 256; ++b) bits[b] = static_cast<uint8_t>(bits[b / 2] + (b & 1));
+  return bits;
+}();
+
+int bits_of_16(uint32_t mask) { return kBitsOfByte[mask & 0xFF] + kBitsOfByte[mask >> 8]; }
+#endif
+
+// Whether the bytes at p are those of text (short texts: no call).
+bool same_bytes(const char* p, std::string_view text) {
+  if (text.size() > 8) return std::memcmp(p, text.data(), text.size()) == 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (p[i] != text[i]) return false;
+  return true;
+}
+
+// The first place at or after `from` where search stands (search at
+// least two bytes, from + its size within s), or npos.  Sixteen places are
+// tried at once on their first two bytes; only those that match there are
+// compared in full, in order.
+size_t find_two_or_more(std::string_view s, size_t from, std::string_view search) {
+  const char* d = s.data();
+  const size_t last = s.size() - search.size();  // the last place it could start
+  const std::string_view rest = search.substr(2);
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(search[0]), second = _mm_set1_epi8(search[1]);
+  for (; i + 16 <= last + 1; i += 16) {
+    uint32_t places = bytes_equal(d + i, first) & bytes_equal(d + i + 1, second);
+    for (; places != 0; places &= places - 1) {
+      const size_t at = i + static_cast<size_t>(std::countr_zero(places));
+      if (same_bytes(d + at + 2, rest)) return at;
+    }
+  }
+#endif
+  for (; i <= last; ++i)
+    if (d[i] == search[0] && d[i + 1] == search[1] && same_bytes(d + i + 2, rest)) return i;
+  return std::string_view::npos;
+}
+
+// Counts the separators from index `from` on, up to `wanted` of them;
+// when the count reaches `wanted`, `at` is the index of the last one.
+int count_separators(std::string_view s, size_t from, char separator, int wanted, size_t& at) {
+  const char* d = s.data();
+  const size_t size = s.size();
+  int found = 0;
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i sep = _mm_set1_epi8(separator);
+  for (; i + 16 <= size; i += 16) {
+    uint32_t hits = bytes_equal(d + i, sep);
+    const int count = bits_of_16(hits);
+    if (found + count < wanted) {
+      found += count;
+      continue;
+    }
+    for (;; hits &= hits - 1) {
+      if (++found == wanted) {
+        at = i + static_cast<size_t>(std::countr_zero(hits));
+        return found;
+      }
+    }
+  }
+#endif
+  for (; i < size; ++i) {
+    if (d[i] == separator && ++found == wanted) {
+      at = i;
+      return found;
+    }
+  }
+  return found;
+}
+
+}  // namespace
 
 int find_text(int start, std::string_view s, std::string_view search) {
   if (start < 1) raise_fault(5);
@@ -19,8 +108,24 @@ int find_text(int start, std::string_view s, std::string_view search) {
     const void* hit = std::memchr(s.data() + from, search[0], s.size() - from);
     return hit ? static_cast<int>(static_cast<const char*>(hit) - s.data()) + 1 : 0;
   }
-  size_t pos = s.find(search, from);
+  const size_t pos = find_two_or_more(s, from, search);
   return pos == std::string_view::npos ? 0 : static_cast<int>(pos) + 1;
+}
+
+int nth_separator(std::string_view s, char separator, int after, int n) {
+  if (after < 0) raise_fault(5);
+  size_t p = static_cast<size_t>(after);  // the 0-based index the next step searches from
+  while (n > 0) {
+    size_t at = 0;
+    const int found = count_separators(s, p, separator, n, at);
+    if (found == n) return static_cast<int>(at) + 1;
+    // Each separator found was a step; the next step finds none, so the
+    // chain starts again from the beginning.
+    if (found == 0 && p == 0) return 0;  // none in the whole text: every step misses
+    n -= found + 1;
+    p = 0;
+  }
+  return static_cast<int>(p);
 }
 
 Text slice(std::string_view s, int start, int count) { return Text(slice_view(s, start, count)); }

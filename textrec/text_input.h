@@ -89,31 +89,15 @@ int64_t lines_read(int number);
 Text file_name_of(int number);
 
 // --- Text primitives -------------------------------------------------------
-// 0-based index of the first byte c at or after index `from`, or s.size().
-// (A plain loop: fields are short, and a library call or a wide test per
-// field costs more than the scan.)
-inline size_t byte_index(std::string_view s, size_t from, char c) {
-  const char* data = s.data();
-  const size_t size = s.size();
-  while (from < size && data[from] != c) ++from;
-  return from;
-}
 inline int text_length(std::string_view s) { return static_cast<int>(s.size()); }
 // First occurrence of search at or after start; 0 when none; start < 1 is error 5.
 int find_text(int start, std::string_view s, std::string_view search);
 inline int find_text(std::string_view s, std::string_view search) { return find_text(1, s, search); }
 // n chained searches for separator starting after position `after`; a step
 // that finds nothing gives 0 and the next step searches from position 1.
-// (The same chain as n calls of find_text, with the scan done inline.)
-inline int nth_separator(std::string_view s, char separator, int after, int n) {
-  if (after < 0) raise_fault(5);
-  size_t p = static_cast<size_t>(after);
-  for (int i = 0; i < n; ++i) {
-    const size_t j = byte_index(s, p, separator);  // from the 0-based index of position p + 1
-    p = j < s.size() ? j + 1 : 0;
-  }
-  return static_cast<int>(p);
-}
+// (The same chain as n calls of find_text, done as one scan.)  after < 0
+// is error 5.
+int nth_separator(std::string_view s, char separator, int after, int n);
 // Bytes from start on, at most count of them; start < 1 or count < 0 is error 5.
 Text slice(std::string_view s, int start, int count);
 Text slice(std::string_view s, int start);

@@ -739,10 +739,7 @@ bool check_lines_with_workers(CheckerState& state, int workers) {
   // this one, the two reading ahead, the writer and the workers pass the
   // work along in file order, so one that waits for a processor holds up
   // the others.  (Ended once the threads are joined.)
-  textrec::spread_threads(workers + 4);
-  struct Gather {
-    ~Gather() { textrec::gather_threads(); }
-  } gather;
+  const textrec::ThreadSpread spread(workers + 4);
   // The file is read ahead from the start, while the other threads start.
   // (Should they fail to, the one-thread path reads the same bytes.)
   textrec::read_ahead(state.check_file);

@@ -170,6 +170,13 @@ int32_t round_to_int32(double x);
 void spread_threads(int threads);
 void take_own_processor();
 void gather_threads();
+// Spreads threads for as long as it lives (a fault included).
+struct ThreadSpread {
+  explicit ThreadSpread(int threads) { spread_threads(threads); }
+  ~ThreadSpread() { gather_threads(); }
+  ThreadSpread(const ThreadSpread&) = delete;
+  ThreadSpread& operator=(const ThreadSpread&) = delete;
+};
 // The processors this process may run on (all of the machine's when the
 // system cannot tell).
 int usable_processors();

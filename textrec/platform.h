@@ -40,14 +40,12 @@ std::string current_directory();
 int change_directory(const char* name);
 bool is_absolute_path(const std::string& path);
 // Processors: those the calling thread may run on (empty when unknown),
-// the one it runs on now (-1 when unknown), holding the calling thread to
-// some of them, and how many threads of all programs are running or ready
-// to run right now (-1 when unknown).  Only Linux tells and holds;
-// elsewhere these find nothing and hold nothing.
+// the one it runs on now (-1 when unknown), and holding the calling
+// thread to some of them.  Only Linux tells and holds; elsewhere these
+// find nothing and hold nothing.
 std::vector<int> allowed_processors();
 int current_processor();
 bool hold_to_processors(const int* processors, size_t count);
-int runnable_threads();
 // Prepares the console for the report: binary mode on Windows; on POSIX a
 // console whose reader has gone (PROGRAM | head) must make the report's
 // write fail, not kill the run before it has closed its files.

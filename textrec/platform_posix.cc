@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 
 #include "textrec/platform.h"
 
@@ -160,22 +159,10 @@ bool hold_to_processors(const int* processors, size_t count) {
   return count != 0 && sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
-// The fourth field of /proc/loadavg: "running/all" scheduling entities.
-int runnable_threads() {
-  FILE* f = std::fopen("/proc/loadavg", "r");
-  if (f == nullptr) return -1;
-  double averages[3];
-  int running = -1, all = 0;
-  if (std::fscanf(f, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &running, &all) != 5)
-    running = -1;
-  std::fclose(f);
-  return running;
-}
 #else
 std::vector<int> allowed_processors() { return {}; }
 int current_processor() { return -1; }
 bool hold_to_processors(const int*, size_t) { return false; }
-int runnable_threads() { return -1; }
 #endif
 
 void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }

@@ -91,7 +91,6 @@ std::string find_other_case(const std::string&) { return std::string(); }
 std::vector<int> allowed_processors() { return {}; }
 int current_processor() { return -1; }
 bool hold_to_processors(const int*, size_t) { return false; }
-int runnable_threads() { return -1; }
 
 int64_t address_space_limit() { return 0; }  // a job object's limit is not looked for
 

@@ -158,7 +158,6 @@ bool hold_to_processors(const int* processors, size_t count) {
   }
   return count != 0 && sched_setaffinity(0, sizeof set, &set) == 0;
 }
-
 #else
 std::vector<int> allowed_processors() { return {}; }
 int current_processor() { return -1; }

@@ -87,39 +87,9 @@ struct VariableValues {
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
 };
 
-// What the page of the frame map (frame --html) keeps between the calls of
-// the handlers: the run's counts, the frame whose picture is being drawn,
-// and per bit of that frame the labels of placed variables and the bits a
-// second variable wanted.  Nothing here grows with the number of frames;
-// the tables are sized map_size + 1 when the page is opened.
-struct PageState {
-  Text path;                       // empty: no page is written
-  int page_file = 3;
-  bool open = false;               // the page file is open
-  bool section_open = false;       // a picture has been begun, its fault list is open
-  bool in_frame = false;           // that picture is of a frame, not of lines outside one
-  int64_t pictures = 0;            // pictures begun, for their anchors
-  int64_t frames = 0;              // run totals
-  int64_t placed = 0;
-  int64_t conflicts = 0;
-  int64_t faults = 0;
-  int64_t frame_conflicts = 0;     // of the picture being drawn
-  int64_t frame_faults = 0;
-  Text start_text;                 // of the frame being drawn: its start address
-  std::vector<Text> names;         // per first bit: the placed variable's Variable column
-  std::vector<Text> addresses;     // and its Adress column
-  std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
-};
-
-// How the variable lines are shared out: runs of them go to worker threads
-// while this thread reads on (the map file is the same either way).
-struct WorkSharing {
-  int workers = -1;                // -1: as the machine allows; 0: none
-  size_t run_bytes = 256 * 1024;   // a run of lines is handed over at this size
-  size_t pending_bytes = 3 << 20;  // reading waits while this much is unwritten
-  size_t pieces = 768;             // pieces of output made at most, then reused
-  size_t piece_bytes = 16 * 1024;  // frames share a piece while it holds fewer bytes of lines
-};
+// The page of the frame map (frame --html), written beside the map when
+// asked for; its state is its own (frame/page/html_page.h).
+struct PageState;
 
 struct CheckerState {
   bool english = false;
@@ -137,8 +107,7 @@ struct CheckerState {
   FrameSettings current_frame;
   OccupancyMap occupancy;
   VariableValues variable;
-  PageState page;
-  WorkSharing sharing;
+  PageState* page = nullptr;       // null: no page is written
 };
 
 }  // namespace frame

@@ -1,9 +1,9 @@
 #include "frame/driver.h"
 
 #include "frame/headers.h"
-#include "frame/html_page.h"
+#include "frame/map_report.h"
 #include "frame/occupancy_map.h"
-#include "frame/shared_work.h"
+#include "frame/sections.h"
 #include "frame/variable_line.h"
 #include "textrec/text_output.h"
 
@@ -19,7 +19,7 @@ constexpr std::string_view kEquipmentWord = "START_EQT";
 constexpr std::string_view kFrameWord = "START_FRAME";
 
 void open_check_file(CheckerState& state) {
-  textrec::set_section(6);
+  textrec::set_section(section::kStart);
   textrec::open_text_file("QX_check.txt", state.check_file, textrec::FileMode::input);
   Text language = textrec::read_line(state.check_file);
   state.english = textrec::upper_case(language) == "ENGLISH";
@@ -33,33 +33,29 @@ void dispatch_next_line(CheckerState& state) {
     case LineKind::network: read_network_header(state); break;
     case LineKind::equipment: read_equipment_header(state); break;
     case LineKind::frame:
-      textrec::set_section(12);
+      textrec::set_section(section::kFrameOrVariable);
       read_frame_header(state);
       break;
     case LineKind::variable:
-      textrec::set_section(12);
+      textrec::set_section(section::kFrameOrVariable);
       process_variable_line(state);
       break;
   }
 }
 
-// Every line on this thread, then the last frame's summary.
+// Every line, then the last frame's summary.
 void check_lines(CheckerState& state) {
   for (;;) {
-    textrec::set_section(10);
+    textrec::set_section(section::kLoop);
     if (textrec::at_end_of_file(state.check_file)) break;
     dispatch_next_line(state);
-    textrec::set_section(14);
+    textrec::set_section(section::kLoopReturn);
   }
-  textrec::set_section(14);
+  textrec::set_section(section::kLoopReturn);
   write_frame_summary(state);
 }
 
 }  // namespace
-
-uint64_t section_word_lengths() {
-  return uint64_t{1} << kNetworkWord.size() | uint64_t{1} << kEquipmentWord.size() | uint64_t{1} << kFrameWord.size();
-}
 
 LineKind kind_of_line(std::string_view line) {
   const size_t n = line.size();  // most lines are of none of the words' lengths
@@ -80,27 +76,18 @@ void create_checker_state(CheckerState& state) {
 void run_checker(CheckerState& state) {
   textrec::set_current_input(state.check_file);
   open_check_file(state);
-  textrec::set_section(10);
+  textrec::set_section(section::kLoop);
   textrec::open_text_file("QX_Map.csv", state.map_file, textrec::FileMode::output);
-  open_page(state);
-  // The page follows the lines one by one, so it is drawn on this thread.
-  const int workers = state.page.path.empty() ? worker_count(state.sharing) : 0;
-  if (workers == 0 || !check_lines_with_workers(state, workers)) check_lines(state);
-  textrec::set_section(14);
-  close_page(state);
+  begin_map_report(state);
+  check_lines(state);
+  textrec::set_section(section::kLoopReturn);
+  end_map_report(state);
   textrec::close_all_files();
 }
 
 void read_network_header(CheckerState& state) {
-  textrec::set_section(72);
+  textrec::set_section(section::kSectionItems);
   textrec::read_items(state.check_file, state.network_code);
-}
-
-void write_map_error_report(const textrec::Fault& fault) {
-  constexpr int kMapFile = 2;
-  textrec::print_item(kMapFile, "Internal Error Number ", textrec::Sep::comma);
-  textrec::print_item(kMapFile, fault.error_number, textrec::Sep::comma);
-  textrec::print_item(kMapFile, fault.error_line, textrec::Sep::line_end);
 }
 
 const char* explain_fault(const textrec::Fault& fault) {

@@ -1,5 +1,5 @@
 // The checker's run: state creation, the main loop over "QX_check.txt",
-// the network section and the map file's part of the error report.
+// the network section and the plain words of the checker's faults.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +24,9 @@ void run_checker(CheckerState& state);
 // section (the line is exactly the section word), or else a variable.
 enum class LineKind { network, equipment, frame, variable };
 LineKind kind_of_line(std::string_view line);
-// Bit n set for the length n of each section word: a line of no other
-// length is a variable line.
-uint64_t section_word_lengths();
 
 // Reads the network code item that follows "START_NETWORK".
 void read_network_header(CheckerState& state);
-
-// The checker's own step of the error report: the "Internal Error Number "
-// line on the map file.  Raises error 52 when the map file is not open.
-void write_map_error_report(const textrec::Fault& fault);
 
 // Plain words for a fault of the checker, when better ones than the error
 // number's can be given from the section it arose in; null otherwise.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "frame/html_page.h"
+#include "frame/address_text.h"
+#include "frame/map_report.h"
 #include "frame/occupancy_map.h"
+#include "frame/sections.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -76,18 +78,17 @@ void choose_messages(CheckerState& state) {
   eq.conflict_message = in_language(state, kConflict);
 }
 
-void write_equipment_line(const CheckerState& state) {
+void write_equipment_line(CheckerState& state) {
   const EquipmentSettings& eq = state.current_equipment;
   Text text = textrec::join({in_language(state, kEquipmentWords), eq.name, " Type ", eq.type_text});
-  textrec::print_item(state.map_file, "** ", textrec::Sep::semicolon);
-  textrec::print_item(state.map_file, text, textrec::Sep::line_end);
+  report_equipment_line(state, text);
 }
 
 // The title: the key with every separator replaced by one blank (the
 // same length, so within the length limit).
 void make_frame_title(CheckerState& state) {
   FrameSettings& fr = state.current_frame;
-  textrec::set_section(110);
+  textrec::set_section(section::kFrameTitle);
   textrec::upper_case_in_place(fr.frame_key);
   fr.frame_title.assign(fr.frame_key);
   std::replace(fr.frame_title.begin(), fr.frame_title.end(), state.field_separator[0], ' ');
@@ -99,7 +100,7 @@ void make_frame_title(CheckerState& state) {
 // its first "#"; without "#" the cut is an illegal call (error 5).
 void choose_label_prefix(CheckerState& state, int16_t family) {
   FrameSettings& fr = state.current_frame;
-  textrec::set_section(114);
+  textrec::set_section(section::kLabelPrefix);
   if (contains(fr.data_type, "WORDBIT") || contains(fr.data_type, "WORD-BIT")) fr.word_bit = true;
   textrec::join_into({fr.data_type, " "}, fr.label_prefix);
   if (family == 3) {
@@ -112,26 +113,28 @@ void choose_label_prefix(CheckerState& state, int16_t family) {
 
 void write_frame_title(CheckerState& state, const Text& start_text) {
   const FrameSettings& fr = state.current_frame;
-  textrec::set_section(118);
+  textrec::set_section(section::kTitleLines);
   Text title = textrec::join({in_language(state, kFrameWords), fr.frame_title, " Type  ",
                               fr.data_type, in_language(state, kStartWords), start_text,
                               in_language(state, kLengthWords), textrec::number_text(fr.length)});
-  textrec::print_item(state.map_file, ";*", textrec::Sep::comma);
-  textrec::print_item(state.map_file, title, textrec::Sep::line_end);
-  textrec::print_line(state.map_file, in_language(state, kColumnHeader));
-  show_frame_start(state, start_text, title);
+  report_frame_title(state, title, in_language(state, kColumnHeader), start_text);
+}
+
+// The start address, the title line and the column header line.
+void write_frame_start(CheckerState& state) {
+  textrec::set_section(section::kFrameStart);
+  const FrameSettings& fr = state.current_frame;
+  int32_t start_address = textrec::round_to_int32(fr.start + state.current_equipment.address_offset);
+  Text start_text = address_text(state, start_address);
+  write_frame_title(state, start_text);
 }
 
 }  // namespace
 
 void read_equipment_header(CheckerState& state) {
-  textrec::set_section(72);
+  textrec::set_section(section::kSectionItems);
   if (state.equipment_count != 0) write_frame_summary(state);
-  read_equipment_settings(state);
-}
-
-void read_equipment_settings(CheckerState& state) {
-  textrec::set_section(72);
+  textrec::set_section(section::kSectionItems);
   state.current_frame.unit_size = 0;
   state.equipment_count = textrec::round_to_int16(state.equipment_count + 1.0);
   EquipmentSettings& eq = state.current_equipment;
@@ -144,69 +147,24 @@ void read_equipment_settings(CheckerState& state) {
 }
 
 void read_frame_header(CheckerState& state) {
-  textrec::set_section(100);
-  write_frame_summary(state);
-  read_frame_settings(state);
-}
-
-void read_frame_settings(CheckerState& state) {
-  read_frame_fields(state);
-  derive_frame_settings(state, state.current_equipment.address_family);
-  write_frame_start(state);
-  skip_frame_lines(state);
-}
-
-void read_frame_fields(CheckerState& state) {
   FrameSettings& fr = state.current_frame;
-  textrec::set_section(100);
+  textrec::set_section(section::kFrameLine);
+  write_frame_summary(state);
+  textrec::set_section(section::kFrameLine);
   textrec::read_line(state.check_file, fr.frame_key);
-  textrec::set_section(112);
+  textrec::set_section(section::kFrameItems);
   textrec::read_items(state.check_file, fr.type_code, fr.length, fr.third_item, fr.start,
                       fr.data_type, fr.db_text, fr.seventh_item);
   fr.word_bit = false;
   fr.unit_size = unit_size_of(fr.type_code);
-}
-
-void skip_frame_lines(CheckerState& state) {
-  textrec::set_section(120);
-  textrec::read_line(state.check_file, state.ignored_line);
-  textrec::read_line(state.check_file, state.ignored_line);
-}
-
-void derive_frame_settings(CheckerState& state, int16_t address_family) {
   make_frame_title(state);
-  textrec::set_section(112);
-  textrec::upper_case_in_place(state.current_frame.data_type);
-  choose_label_prefix(state, address_family);
-}
-
-void write_frame_start(CheckerState& state) {
-  textrec::set_section(115);
-  const FrameSettings& fr = state.current_frame;
-  int32_t start_address = textrec::round_to_int32(fr.start + state.current_equipment.address_offset);
-  Text start_text = address_text(state, start_address);
-  write_frame_title(state, start_text);
-}
-
-Text address_text(const CheckerState& state, int32_t address) {
-  Text text;
-  append_address_text(text, state, address);
-  return text;
-}
-
-void append_address_text(Text& out, const CheckerState& state, int32_t address) {
-  // Its own error line numbers (only running out of memory can fail here),
-  // and the caller's again afterwards.
-  textrec::SectionScope hex_part(4);
-  if (state.current_equipment.hex_addresses) {
-    out += textrec::hex_text(address);
-    return;
-  }
-  textrec::set_section(6);
-  char digits[12];
-  const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
-  if (state.current_equipment.zero_pad && size < 4) out.append(4 - size, '0');
-  out.append(digits, size);
+  textrec::set_section(section::kFrameItems);
+  textrec::upper_case_in_place(fr.data_type);
+  choose_label_prefix(state, state.current_equipment.address_family);
+  write_frame_start(state);
+  textrec::set_section(section::kIgnoredLines);
+  textrec::read_line(state.check_file, state.ignored_line);
+  textrec::read_line(state.check_file, state.ignored_line);
 }
 
 }  // namespace frame

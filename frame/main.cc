@@ -4,7 +4,8 @@
 #include <new>
 
 #include "frame/driver.h"
-#include "frame/html_page.h"
+#include "frame/map_report.h"
+#include "frame/page/html_page.h"
 #include "textrec/command_line.h"
 #include "textrec/text_output.h"
 
@@ -42,6 +43,20 @@ int usage_error(const char* message) {
   return 2;
 }
 
+// The page, when there is one, ends with the fault's plain words; then the
+// error report.
+int report(frame::CheckerState& state, const textrec::Fault& fault) {
+  if (state.page != nullptr) {
+    textrec::Text words;
+    try {
+      words = textrec::describe_fault("frame", fault, frame::explain_fault);
+    } catch (const std::bad_alloc&) {
+    }
+    frame::end_map_report_after_fault(state, words);
+  }
+  return textrec::report_fault(fault, frame::report_internal_error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,11 +64,13 @@ int main(int argc, char** argv) {
   const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}});
   if (action != textrec::kRunProgram) return action;
   frame::CheckerState state;
+  frame::PageState page;
   if (html_path != kNotGiven) {
     if (html_path.empty()) return usage_error("option '--html' needs a file name");
-    state.page.path = textrec::path_from_start_directory(html_path);
-    if (frame::page_would_replace_own_file(state.page.path))
+    page.path = textrec::path_from_start_directory(html_path);
+    if (frame::page_would_replace_own_file(page.path))
       return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");
+    state.page = &page;
   }
   textrec::install_error_report();
   textrec::set_report_program("frame", frame::explain_fault);
@@ -62,12 +79,9 @@ int main(int argc, char** argv) {
     frame::run_checker(state);
     return 0;
   } catch (const textrec::Fault& fault) {
-    frame::end_page_after_fault(state, fault);
-    return textrec::report_fault(fault, frame::write_map_error_report);
+    return report(state, fault);
   } catch (const std::bad_alloc&) {
-    // Out of memory ends the run as error 14, as on a worker thread.
-    const textrec::Fault fault = textrec::make_fault(14);
-    frame::end_page_after_fault(state, fault);
-    return textrec::report_fault(fault, frame::write_map_error_report);
+    // Out of memory ends the run as error 14.
+    return report(state, textrec::make_fault(14));
   }
 }

@@ -8,25 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/html_page.h"
+#include "frame/map_report.h"
+#include "frame/sections.h"
 #include "textrec/text_output.h"
 
 namespace frame {
 
 namespace {
 
-using textrec::Sep;
-
 // Names the variable that holds the taken bit, then the line that asked
 // for it; a refusal at the first bit adds an empty line.
 void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
-  int map = state.map_file;
-  textrec::print_item(map, state.current_equipment.conflict_message, Sep::semicolon);
-  textrec::print_item(map, holder_row(state.occupancy, taken_bit), Sep::line_end);
-  textrec::print_item(map, "Variable =", Sep::semicolon);
-  textrec::print_item(map, state.line_text, Sep::line_end);
-  if (at_first_bit) textrec::print_line(map, "");
-  show_conflict(state, taken_bit, at_first_bit);
+  report_conflict(state, holder_row(state.occupancy, taken_bit), taken_bit, at_first_bit);
 }
 
 constexpr uint64_t kFourTaken = ~0ull;  // four units of -1
@@ -92,20 +85,23 @@ int32_t free_bits(const OccupancyMap& map, size_t from, size_t to) {
 }
 
 std::string_view gap_message(const CheckerState& state) {
-  textrec::SectionScope gap_section(360);
+  textrec::SectionScope gap_section(section::kGap);
   return state.english ? "; Gap =" : "; Libre =";
 }
 
 // The gap line: the message, then the number text of the gap (its sign
-// position, blank or "-", then the digits).
-void write_gap_line(const CheckerState& state, int32_t shown) {
+// position, blank or "-", then the digits).  The free-space line is
+// written the same way.
+void write_gap_line(CheckerState& state, int32_t shown, bool free_space) {
   char line[40];
   const std::string_view message = gap_message(state);
   std::memcpy(line, message.data(), message.size());
   char* end = line + message.size();
   if (shown >= 0) *end++ = ' ';
   end = std::to_chars(end, line + sizeof line, shown).ptr;
-  textrec::print_line(state.map_file, std::string_view(line, static_cast<size_t>(end - line)));
+  const std::string_view text(line, static_cast<size_t>(end - line));
+  if (free_space) report_free_space(state, text);
+  else report_gap(state, text);
 }
 
 }  // namespace
@@ -128,12 +124,12 @@ bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
 
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text) {
   OccupancyMap& map = state.occupancy;
-  textrec::set_section(35);
+  textrec::set_section(section::kRowText);
   if (map.last_start < bit_index) map.last_start = static_cast<int16_t>(bit_index);
-  textrec::set_section(40);
+  textrec::set_section(section::kPlaceFirstBit);
   size_t first = static_cast<size_t>(bit_index);
   if (map.units[first] != 0) {
-    textrec::set_section(45);
+    textrec::set_section(section::kPlaceLaterBits);
     write_conflict(state, bit_index, true);
     return;
   }
@@ -145,8 +141,8 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
   map.row_of[first] = static_cast<uint16_t>(map.placed);
   map.placed_rows[map.placed++].swap(row_text);
   map.used_end = std::max(map.used_end, bit_index + 1);
-  show_placed_variable(state, bit_index);
-  textrec::set_section(45);
+  report_placed_variable(state, bit_index);
+  textrec::set_section(section::kPlaceLaterBits);
   // The later bits are taken up to the first one already held, where the
   // conflict lines are written.
   const int32_t taken = take_later_bits(map.units.data() + first, bit_length);
@@ -162,20 +158,20 @@ const Text& holder_row(const OccupancyMap& map, int32_t bit) {
   return map.placed_rows[map.row_of[at]];
 }
 
-void write_pending_gap(CheckerState& state) {
+void write_pending_gap(CheckerState& state, bool free_space) {
   OccupancyMap& map = state.occupancy;
   int32_t unit_size = state.current_frame.unit_size;
-  textrec::SectionScope gap_section(360);
+  textrec::SectionScope gap_section(section::kGap);
   if (map.pending_gap <= 0 || unit_size == 0) return;
   int32_t shown = map.pending_gap % unit_size != 0 ? map.pending_gap : map.pending_gap / unit_size;
-  write_gap_line(state, shown);
+  write_gap_line(state, shown, free_space);
   map.pending_gap = 0;
 }
 
 void write_frame_summary(CheckerState& state) {
   OccupancyMap& map = state.occupancy;
-  textrec::set_section(70);
-  show_frame_picture(state);
+  textrec::set_section(section::kSummaryRows);
+  report_summary_start(state);
   map.pending_gap = 0;
   // Bits 0 to last_start: every first bit writes the free bits before it
   // as a gap line, then its row.  (Without a unit size no gap line is
@@ -188,9 +184,9 @@ void write_frame_summary(CheckerState& state) {
       const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(firsts));
       if (first >= last) break;
       map.pending_gap = gap + free_bits(map, at, first);
-      write_pending_gap(state);
+      write_pending_gap(state, false);
       gap = map.pending_gap;
-      textrec::print_line(state.map_file, map.placed_rows[map.row_of[first]]);
+      report_row(state, map.placed_rows[map.row_of[first]]);
       clear_units(map.units.data() + first, map.units[first]);
       at = first + 1;
     }
@@ -198,21 +194,21 @@ void write_frame_summary(CheckerState& state) {
   gap += free_bits(map, at, last);
   map.pending_gap = gap;
   if (map.last_start != -1) {
-    write_pending_gap(state);
+    write_pending_gap(state, false);
     const FrameSettings& frame = state.current_frame;
     map.pending_gap = textrec::round_to_int32((frame.length - 1) * frame.unit_size - map.last_start);
-    write_pending_gap(state);
+    write_pending_gap(state, true);
   }
   // Only the bits taken since the last clearing can be other than free:
   // those of each row were freed as it was written.  The rows stay, to be
   // built over.
-  textrec::set_section(71);
+  textrec::set_section(section::kSummaryClear);
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;
   std::fill(map.taken_bits.begin(), map.taken_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   std::fill(map.first_bits.begin(), map.first_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   map.used_end = 0;
   map.placed = 0;
-  textrec::set_section(72);
+  textrec::set_section(section::kSummaryEnd);
   map.last_start = -1;
 }
 

@@ -30,10 +30,11 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
 // them, so its row is at the nearest first bit at or below the bit.
 const Text& holder_row(const OccupancyMap& map, int32_t bit);
 
-// Writes the gap line for pending_gap and sets it to 0, when it is above 0
-// and the frame has a unit size; otherwise writes nothing.  The gap is
-// shown in frame elements when it is a whole number of them, else in bits.
-void write_pending_gap(CheckerState& state);
+// Writes the gap line for pending_gap (the free-space line when
+// free_space is set) and sets it to 0, when it is above 0 and the frame has
+// a unit size; otherwise writes nothing.  The gap is shown in frame
+// elements when it is a whole number of them, else in bits.
+void write_pending_gap(CheckerState& state, bool free_space);
 
 // Writes the rows, gap lines and free-space line of the current frame and
 // clears the map; writes nothing when no variable was handed over.

@@ -12,16 +12,15 @@
 #include <emmintrin.h>
 #endif
 
-#include "frame/headers.h"
-#include "frame/html_page.h"
+#include "frame/address_text.h"
+#include "frame/map_report.h"
 #include "frame/occupancy_map.h"
+#include "frame/sections.h"
 #include "textrec/text_output.h"
 
 namespace frame {
 
 namespace {
-
-using textrec::Sep;
 
 // Kinds of type designator, with the largest bit length each may take and
 // the section of its test; its address is worked out in the next section.
@@ -35,10 +34,10 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kTypes[] = {
-    {"B", Kind::bit, 1, 29},
-    {"UI", Kind::value, 16, 30},
-    {"LF", Kind::value, 32, 31},
-    {"CST", Kind::text, 255, 32},
+    {"B", Kind::bit, 1, section::kBitType},
+    {"UI", Kind::value, 16, section::kWordType},
+    {"LF", Kind::value, 32, section::kLongType},
+    {"CST", Kind::text, 255, section::kTextType},
 };
 
 // Marks where the commas of the line being handled stand (the same in the
@@ -153,18 +152,6 @@ Text wide_number_text(int64_t value) {
 // A number item as PrintWriter writes one: its number text and a blank.
 Text number_item(int64_t value) { return wide_number_text(value) + " "; }
 
-// The items written one after the other, then the line.
-void print_fault_line(const CheckerState& state, std::initializer_list<Text> items) {
-  for (const Text& item : items) textrec::print_item(state.map_file, item, Sep::semicolon);
-  textrec::print_item(state.map_file, state.line_text, Sep::line_end);
-}
-
-// One fault line, on the map and on the page.
-void write_fault_line(CheckerState& state, std::initializer_list<Text> items) {
-  print_fault_line(state, items);
-  show_fault(state, items, FaultForm::one_line);
-}
-
 // The 64 comma marks of the line from byte `at` on (none past its end).
 uint64_t commas_from(const std::vector<uint64_t>& words, size_t at) {
   const size_t w = at / 64, shift = at % 64;
@@ -218,10 +205,10 @@ int find_key(CheckerState& state) {
 // comma.  Returns the position of that comma, or 0 to stop.
 int find_frame_part(CheckerState& state) {
   const Text& key = state.current_frame.frame_key;
-  textrec::set_section(20);
+  textrec::set_section(section::kKeyLookup);
   int k = find_key(state);
   if (k == 0) {
-    write_fault_line(state, {"Cannot find  ", key, " "});
+    report_fault_line(state, {"Cannot find  ", key, " "});
     return 0;
   }
   int e = k + textrec::text_length(key) - 1;
@@ -235,27 +222,27 @@ int find_frame_part(CheckerState& state) {
 // Returns false when a fault line was written.
 bool cut_position(CheckerState& state, int c1) {
   VariableValues& v = state.variable;
-  textrec::set_section(25);
+  textrec::set_section(section::kOffsetAndBit);
   int c2 = next_comma(state, state.line_upper, c1);
   v.offset = field_int32(between(state.line_text, c1, c2));
   int c3 = next_comma(state, state.line_upper, c2);
   v.bit = field_int16(between(state.line_upper, c2, c3));
 
-  textrec::set_section(27);
+  textrec::set_section(section::kLengthChecks);
   v.bit_index = static_cast<int64_t>(v.offset) * 8 + v.bit;
   if (v.bit_index < 0 || v.bit_index > state.map_size) {
-    write_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
+    report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
   int c4 = next_comma(state, state.line_upper, c3);
   v.bit_length = field_int16(between(state.line_upper, c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
-    write_fault_line(state, {state.current_equipment.zero_length_message, " "});
+    report_fault_line(state, {state.current_equipment.zero_length_message, " "});
     return false;
   }
   if (v.bit_length > 255 || v.bit_index + v.bit_length > state.map_size) {
-    write_fault_line(state, {state.current_equipment.too_long_message, number_item(v.bit_length), "  "});
+    report_fault_line(state, {state.current_equipment.too_long_message, number_item(v.bit_length), "  "});
     return false;
   }
   return true;
@@ -277,12 +264,7 @@ const TypeEntry* find_type(const Text& designator) {
 }
 
 void write_type_too_long(CheckerState& state) {
-  textrec::print_item(state.map_file, state.current_equipment.too_long_message, Sep::semicolon);
-  textrec::print_item(state.map_file, number_item(state.variable.bit_length), Sep::line_end);
-  print_fault_line(state, {"Variable ="});
-  textrec::print_line(state.map_file, "");
-  show_fault(state, {state.current_equipment.too_long_message, number_item(state.variable.bit_length)},
-             FaultForm::three_lines);
+  report_long_fault(state, state.current_equipment.too_long_message, number_item(state.variable.bit_length));
 }
 
 // The address text, "." and the bit number, after what `out` holds.
@@ -307,10 +289,10 @@ void bit_address(const CheckerState& state, Text& out) {
   if (eq.address_family == 0 && (fr.word_bit || fr.type_code != 0)) {
     int32_t a = textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start);
     int32_t suffix = bit_index % 16;
-    textrec::set_section(30);
+    textrec::set_section(section::kBitAddress);
     return append_with_suffix(out, state, a, suffix);
   }
-  textrec::set_section(30);
+  textrec::set_section(section::kBitAddress);
   switch (eq.address_family) {
     case 0:
       return append_address_text(out, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
@@ -337,9 +319,9 @@ void value_address(const CheckerState& state, Text& out) {
 
 // Text variables are addressed by byte offset on every equipment.
 void text_address(const CheckerState& state, Text& out) {
-  textrec::set_section(33);
+  textrec::set_section(section::kTextBase);
   int32_t base = state.variable.offset;
-  textrec::set_section(34);
+  textrec::set_section(section::kTextAddress);
   append_address_text(out, state, textrec::round_to_int32(base + state.current_frame.start));
 }
 
@@ -349,8 +331,8 @@ bool form_address_column(CheckerState& state) {
   VariableValues& v = state.variable;
   const TypeEntry* type = find_type(v.type_designator);
   if (type == nullptr) {
-    textrec::set_section(34);
-    write_fault_line(state, {"Unknown Type  ", v.type_designator, "  "});
+    textrec::set_section(section::kTextAddress);
+    report_fault_line(state, {"Unknown Type  ", v.type_designator, "  "});
     v.address_column.clear();
     return true;
   }
@@ -434,7 +416,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
 void build_row_text(CheckerState& state) {
   const Text& line = state.line_text;
   const std::string_view sep = state.column_separator;
-  textrec::set_section(35);
+  textrec::set_section(section::kRowText);
   int q = state.variable.first_quote;
   int p = 0;
   if (q != 0) p = next_comma(state, line, next_comma(state, line, q));

@@ -3,7 +3,7 @@
 // The bytes become a file.  A first pass reads it line by line and checks
 // every line, the end test and the final error 62 against a byte-by-byte
 // model of the line rules; another does the same taking lines in bulk
-// where the reader allows, with the file read ahead for every other input.  A second pass opens it again and reads items
+// where the reader allows.  A second pass opens it again and reads items
 // and lines in an order that the bytes choose (text, 16-bit and real
 // targets, runs of three items, whole lines between them), checking that
 // every read consumes input, every fault is one that the reader may raise,
@@ -142,12 +142,11 @@ void read_lines(const std::string& bytes) {
 }
 
 // The same lines taken in bulk by read_plain_stretch where it takes them and
-// by read_line where it stops, with the file read ahead or not: every line,
+// by read_line where it stops: every line,
 // its number and the end must be those of the line rules.
-void read_lines_in_bulk(const std::string& bytes, bool ahead, uint64_t stop_lengths, size_t most_bytes) {
+void read_lines_in_bulk(const std::string& bytes, uint64_t stop_lengths, size_t most_bytes) {
   LineModel model(bytes);
   textrec::open_text_file(kName, kFile, textrec::FileMode::input);
-  if (ahead) textrec::read_ahead(kFile);
   Text line, want;
   int64_t number = 0;
   textrec::LineStretch stretch;
@@ -240,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The last bytes choose the lengths to stop at and how much to take at a time.
     const uint64_t stop_lengths = size > 1 ? uint64_t{1} << (data[size - 1] % 64) : 0;
     const size_t most_bytes = size > 2 && data[size - 2] % 4 == 0 ? 1 + data[size - 2] : size_t{1} << 30;
-    read_lines_in_bulk(bytes, size % 2 == 0, stop_lengths, most_bytes);
+    read_lines_in_bulk(bytes, stop_lengths, most_bytes);
     static const uint8_t kOneChoice = 0;
     if (size > 0) read_mixed(bytes, data, size);
     else read_mixed(bytes, &kOneChoice, 1);

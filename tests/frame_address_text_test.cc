@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/checker_state.h"
-#include "frame/headers.h"
+#include "frame/address_text.h"
 
 namespace {
 

@@ -62,9 +62,8 @@ TEST(FrameMain, FullDiskIsReported) {
   EXPECT_EQ(r.err, "frame: QX_Map.csv: disk full: the output could not be written (error 61, line 20)\n");
 }
 
-// Under a limit on address space (ulimit -v), where threads cannot all get
-// their stacks and memory pools, frame uses fewer or none and writes the
-// same map; before it did, such a run crashed or ran out of memory.
+// Under a limit on address space (ulimit -v) frame writes the same map:
+// it needs little memory and asks for no more as the input grows.
 TEST(FrameMain, SameMapUnderAnAddressSpaceLimit) {
   std::string check = "English\r\nSTART_EQT\r\nPLC1,1,S7\r\n";
   for (int f = 0; f < 400; ++f) {

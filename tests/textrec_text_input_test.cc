@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -83,9 +82,9 @@ TEST_F(FileTest, LineEnds) {
 }
 
 // Lines taken in bulk where read_plain_stretch takes them, by read_line
-// where it stops: the same lines with the same numbers, read ahead or not,
-// with a line cut by the end of the first buffer, lines of a stop length
-// left to read_line, and bulk reads of one line at a time.
+// where it stops: the same lines with the same numbers, with a line cut by
+// the end of the first buffer, lines of a stop length left to read_line,
+// and bulk reads of one line at a time.
 TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
   std::vector<LineCase> cases = line_cases();
   // Lines up to three bytes before the end of the 256 KB buffer, so that
@@ -124,80 +123,35 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
     close_file(1);
     cases.push_back(mixed);
   }
-  for (const bool ahead : {false, true}) {
-    for (const size_t most_bytes : {size_t{1}, size_t{1} << 30}) {
-      for (const LineCase& c : cases) {
-        SCOPED_TRACE(std::string(ahead ? "read ahead" : "read when needed") + ", at most " +
-                     std::to_string(most_bytes));
-        open_bytes(c.bytes);
-        if (ahead) read_ahead(1);
-        Lines lines;
-        // Each stretch is kept and split only at the end, after the file
-        // has read on into other buffers: it must hold its own.
-        std::vector<LineStretch> stretches;
-        std::vector<std::string> read_after;  // the line read_line took after each stretch
-        int64_t counted = 0;
-        bool numbered = true;
-        while (!at_end_of_file(1)) {
-          LineStretch& stretch = stretches.emplace_back();
-          read_plain_stretch(1, uint64_t{1} << 4, most_bytes, stretch);
-          numbered = numbered && stretch.first_number == counted + 1 &&
-                     (stretch.owner == nullptr) == (stretch.count == 0);
-          counted += stretch.count;
-          EXPECT_EQ(lines_read(1), counted);
-          read_after.push_back(at_end_of_file(1) ? "(end)" : read_line(1));
-          ++counted;
+  for (const size_t most_bytes : {size_t{1}, size_t{1} << 30}) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE("at most " + std::to_string(most_bytes));
+      open_bytes(c.bytes);
+      Lines lines;
+      int64_t counted = 0;
+      bool numbered = true;
+      while (!at_end_of_file(1)) {
+        LineStretch stretch;
+        read_plain_stretch(1, uint64_t{1} << 4, most_bytes, stretch);
+        numbered = numbered && stretch.first_number == counted + 1;
+        counted += stretch.count;
+        EXPECT_EQ(lines_read(1), counted);
+        // The stretch's bytes are split before the file reads on.
+        int64_t count = 0;
+        for (size_t at = 0; at < stretch.bytes.size(); ++count) {
+          lines.emplace_back(next_stretch_line(stretch.bytes, at));
+          EXPECT_NE(lines.back().size(), 4u);
         }
-        for (size_t i = 0; i < stretches.size(); ++i) {
-          const LineStretch& stretch = stretches[i];
-          int64_t count = 0;
-          for (size_t at = 0; at < stretch.bytes.size(); ++count) {
-            lines.emplace_back(next_stretch_line(stretch.bytes, at));
-            EXPECT_NE(lines.back().size(), 4u);
-          }
-          EXPECT_EQ(count, stretch.count);
-          if (read_after[i] != "(end)") lines.push_back(read_after[i]);
-        }
-        EXPECT_TRUE(numbered);
-        EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
-        EXPECT_EQ(fault_of([] { read_line(1); }), 62);
-        close_file(1);
+        EXPECT_EQ(count, stretch.count);
+        if (!at_end_of_file(1)) lines.push_back(read_line(1));
+        ++counted;
       }
+      EXPECT_TRUE(numbered);
+      EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
+      EXPECT_EQ(fault_of([] { read_line(1); }), 62);
+      close_file(1);
     }
   }
-}
-
-// Reading ahead starts where the file stands: after lines already read,
-// the rest follows on; a pipe, which cannot be read at offsets, is read
-// ahead in order.
-TEST_F(FileTest, ReadAheadFromWhereTheFileStands) {
-  std::string bytes;
-  Lines expected;
-  for (int i = 0; i < 30000; ++i) {
-    expected.push_back("record " + std::to_string(i) + std::string(static_cast<size_t>(i % 53), 'r'));
-    bytes += expected.back() + "\r\n";
-  }
-  for (const size_t lines_first : {size_t{0}, size_t{3}, size_t{5000}}) {
-    SCOPED_TRACE("lines read first: " + std::to_string(lines_first));
-    open_bytes(bytes);
-    Lines lines;
-    for (size_t i = 0; i < lines_first; ++i) lines.push_back(read_line(1));
-    read_ahead(1);
-    while (!at_end_of_file(1)) lines.push_back(read_line(1));
-    EXPECT_EQ(lines, expected);
-    close_file(1);
-  }
-#ifndef _WIN32
-  const std::string fifo = path("fifo.txt");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] { write_file(fifo, bytes); });
-  open_text_file(fifo, 1, FileMode::input);
-  read_ahead(1);
-  const Lines lines = all_lines();
-  close_file(1);
-  writer.join();
-  EXPECT_EQ(lines, expected);
-#endif
 }
 
 TEST_F(FileTest, LongLinesStreamAcrossBuffers) {

@@ -136,54 +136,6 @@ TEST_F(FileOutput, ColumnCountsPrintableBytesAndWraps) {
   EXPECT_EQ(text.substr(84, 17), "ab\rc" + std::string(13, ' '));
 }
 
-// Captured output reaches the file as the same bytes as direct output,
-// zones and column included, and the caller's section is kept.
-TEST_F(FileOutput, CapturedOutputIsWrittenAsIfPrintedThen) {
-  auto print_some = [] {
-    print_item(9, "ab", Sep::comma);
-    print_item(9, "c", Sep::line_end);
-    print_item(9, int16_t{-7}, Sep::semicolon);
-    print_item(9, "xyz", Sep::comma);
-  };
-  print_some();
-  print_line(9, "");
-  OutputCapture capture;  // its column starts at 0, as the file's now
-  capture.file = 9;
-  begin_output_capture(capture);
-  print_some();
-  end_output_capture();
-  set_section(77);
-  write_captured_output(capture);
-  EXPECT_EQ(current_section(), 77);
-  EXPECT_EQ(output_column(9), 14);
-  print_item(9, "|", Sep::line_end);
-  EXPECT_EQ(written(), "ab            c\r\n-7 xyz        \r\nab            c\r\n-7 xyz        |\r\n");
-}
-
-// A write that fails while captured bytes go out names the section in which
-// those bytes were printed.
-TEST(CapturedOutput, WriteFailureNamesTheSectionOfTheBytes) {
-  if (!test_support::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  open_text_file("/dev/full", 9, FileMode::output);
-  OutputCapture capture;
-  capture.file = 9;
-  begin_output_capture(capture);
-  set_section(30);
-  print_line(9, "short");
-  set_section(31);
-  for (int i = 0; i < 3000; ++i) print_line(9, std::string(100, 'x'));  // more than the file's buffer
-  end_output_capture();
-  set_section(5);
-  try {
-    write_captured_output(capture);
-    ADD_FAILURE() << "no fault";
-  } catch (const Fault& f) {
-    EXPECT_EQ(f.error_number, 61);
-    EXPECT_EQ(f.error_line, 31);
-  }
-  close_all_files_quietly();
-}
-
 TEST_F(FileOutput, WritesToWrongChannelsFail) {
   auto fault_of = [](const std::function<void()>& f) {
     try { f(); } catch (const Fault& fault) { return static_cast<int>(fault.error_number); }

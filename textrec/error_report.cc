@@ -100,8 +100,6 @@ void install_error_report() {
   g_report_running = false;
 }
 
-int64_t address_space_limit() { return platform::address_space_limit(); }
-
 int32_t free_stack_space() {
   if (g_stack_base == nullptr) return 0;
   int64_t free_bytes = platform::stack_bytes_below(stack_position(), g_stack_base);

@@ -17,11 +17,19 @@ struct Fault {
   int64_t input_line = 0;   // line of that input file being handled, 0 when none
 };
 
+// Where the program stands in its input: the name and line counter of the
+// file whose lines it is handling (set_current_input, text_input.h).  A
+// fault raised without a file of its own names that file and its line.
+struct InputPosition {
+  const std::string* file_name = nullptr;  // empty text: the file is not open
+  const int64_t* line = nullptr;
+};
+
 // The section currently running; raise_fault() copies it into the fault.
-// Inline: programs set sections several times per input line.  Each thread
-// has its own, so that work handed to another thread names its own section.
+// Inline: programs set sections several times per input line.
 namespace detail {
-inline thread_local int32_t g_section = 0;
+inline int32_t g_section = 0;
+inline InputPosition g_input;
 }
 inline int32_t current_section() { return detail::g_section; }
 inline void set_section(int32_t section) { detail::g_section = section; }
@@ -39,15 +47,6 @@ class SectionScope {
  private:
   int32_t saved_;
 };
-
-// The input file whose lines the program is handling (0 for none).  A fault
-// raised without a file of its own names this file and its current line.
-void set_current_input(int file_number);
-
-// For a thread that handles lines another thread has read: a fault raised
-// on this thread names file_name and line instead (null: back to the
-// current input file).  file_name must outlive the setting.
-void set_thread_input_line(const std::string* file_name, int64_t line);
 
 // The Fault that raise_fault would throw, for a failure that arrives in
 // another form (the library's out-of-memory exception becomes error 14).

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "textrec/files_internal.h"
+#include "textrec/file_writer.h"
 #include "textrec/text_output.h"
 
 namespace textrec {

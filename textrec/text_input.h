@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,25 +40,16 @@ bool at_end_of_file(int number);
 Text read_line(int number);
 // The same, into `line`, whose storage is reused from line to line.
 void read_line(int number, Text& line);
-// Reads the buffers of an input file ahead on threads of their own (two
-// for a plain file, each reading every other buffer at its offset; one,
-// in order, for a pipe), for a reader that is itself the slowest part of
-// its program; the bytes read and every fault are the same, only the time
-// goes elsewhere.  Each of those threads takes a processor of its own
-// when threads are spread (below).
-void read_ahead(int number);
 // Many lines at a time: takes the whole lines that stand in the input
 // buffer, as read_line would read them, while none needs its rarer rules
 // (a NUL, 1Ah or line feed in the line, a line that runs past the buffer,
 // one over the length limit).  Stops before a line of a length n below 64
 // whose bit n is set in stop_lengths, and once the lines taken span
-// most_bytes.  The lines are numbered from first_number on and count as
-// read; the stretch holds the buffer, so it stays valid on any thread
-// until it is let go (the file reads on into other buffers).
+// most_bytes.  The lines count as read; their bytes stay valid until the
+// next read of the file.
 struct LineStretch {
-  std::shared_ptr<const char[]> owner;  // null when no line was taken
   std::string_view bytes;               // the lines, each ended by CR or CR LF
-  int64_t first_number = 0;
+  int64_t first_number = 0;             // the number of the first line
   int64_t count = 0;
 };
 void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch);
@@ -83,6 +73,9 @@ void read_items(int number, Targets&... targets) {
   (read_item(number, targets), ...);
 }
 
+// The input file whose lines the program is handling (0 for none): a
+// fault raised without a file of its own names it and its current line.
+void set_current_input(int file_number);
 // Lines read so far from an input file (for messages); 0 when not open.
 int64_t lines_read(int number);
 // Name of an open file as given to open_text_file; empty when not open.
@@ -155,30 +148,5 @@ inline double leading_number_of_field(std::string_view s) {
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);
 int32_t round_to_int32(double x);
-
-// --- Threads on processors of their own ----------------------------------
-// Threads that pass work along in turn are held up whenever two of them
-// share a processor while another stands idle, which is where the system
-// tends to put threads that wake and wait often.  spread_threads(n), on
-// the thread that starts the others, holds it to the processor it runs on
-// and gives each of the next n - 1 threads that call take_own_processor()
-// a processor of its own, when the process may run on at least n
-// processors; otherwise, and where the system cannot tell or hold, it
-// holds nothing.  (Other programs' threads stay free to move.)
-// gather_threads() ends it: the calling thread may run where it could
-// before.
-void spread_threads(int threads);
-void take_own_processor();
-void gather_threads();
-// Spreads threads for as long as it lives (a fault included).
-struct ThreadSpread {
-  explicit ThreadSpread(int threads) { spread_threads(threads); }
-  ~ThreadSpread() { gather_threads(); }
-  ThreadSpread(const ThreadSpread&) = delete;
-  ThreadSpread& operator=(const ThreadSpread&) = delete;
-};
-// The processors this process may run on (all of the machine's when the
-// system cannot tell).
-int usable_processors();
 
 }  // namespace textrec

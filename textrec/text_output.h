@@ -6,9 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "textrec/fault.h"
 #include "textrec/text_input.h"
@@ -48,48 +46,12 @@ Text replace_all(std::string_view source, char search, std::string_view replacem
 // The bell byte 07h on the console.
 void beep();
 
-// --- Output capture --------------------------------------------------------
-// While a capture is active on a thread, whatever that thread writes to the
-// capture's file goes into the capture instead (with a column of its own,
-// from 0), and the section of every write is noted.  write_captured_output
-// later puts the bytes on the file as if they were written then: a write
-// failure is raised in the section of the write that met it.  This lets
-// work done on other threads reach a file in the order of the input.
-struct CapturedRun {
-  int32_t section;
-  uint32_t end;     // offset in bytes one past the run's last byte
-};
-// The captured bytes grow at their end; their room doubles when it runs
-// out, and a line goes in with one look at it.
-struct CapturedBytes {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-  size_t room = 0;
-};
-struct OutputCapture {
-  int file = 0;
-  CapturedBytes bytes;
-  std::vector<CapturedRun> runs;
-  uint8_t column = 0;
-};
-// On this thread only; one capture at a time.
-void begin_output_capture(OutputCapture& capture);
-void end_output_capture();
-// Writes the captured bytes to capture.file (the calling thread must not
-// capture that file) and leaves the file's column where the capture's was.
-// The caller's section is put back afterwards unless a fault is raised.
-void write_captured_output(const OutputCapture& capture);
-
 // --- Error report ----------------------------------------------------------
 // Records where the stack starts, so that free_stack_space() can measure.
 // Call once at the start of main, before any file is touched.
 void install_error_report();
 // Bytes of stack this process has not used, as far as can be measured.
 int32_t free_stack_space();
-// The limit set on this process's address space in bytes (ulimit -v), 0
-// when there is none: a program that would start threads checks it, since
-// every thread takes address space for its stack and its memory pool.
-int64_t address_space_limit();
 
 // The report: writes the console line "erreur " / number / line / stack,
 // then runs the program's own steps (program_steps may be null), then closes

@@ -40,11 +40,6 @@ void for_each_input_line(GeneratorState& state, Handler handler) {
 void run_variables_stage(GeneratorState& state) {
   set_section(kOpenVariablesSection);
   open_text_file("varexp.dat", kInput, FileMode::input);
-  // The variable file is by far the largest: two threads read it ahead
-  // while its lines are converted here, each of the three on a processor
-  // of its own when there are enough (until the stage ends).
-  const textrec::ThreadSpread spread(3);
-  textrec::read_ahead(kInput);
   set_section(kVariablesSection);
   open_text_file("varexp.int", channel::kVarexpInt, FileMode::output);
   open_text_file("varexp.eqt", channel::kVarexpEqt, FileMode::output);

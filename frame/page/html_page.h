@@ -40,19 +40,44 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "frame/checker_state.h"
-#include "textrec/fault.h"
 
 namespace frame {
+
+// What the page keeps between the calls: the run's counts, the frame whose
+// picture is being drawn, and per bit of that frame the labels of placed
+// variables and the bits a second variable wanted.  Nothing here grows
+// with the number of frames; the tables are sized map_size + 1 when the
+// page is opened.
+struct PageState {
+  Text path;                       // the page file
+  int page_file = 3;
+  bool open = false;               // the page file is open
+  bool section_open = false;       // a picture has been begun, its fault list is open
+  bool in_frame = false;           // that picture is of a frame, not of lines outside one
+  int64_t pictures = 0;            // pictures begun, for their anchors
+  int64_t frames = 0;              // run totals
+  int64_t placed = 0;
+  int64_t conflicts = 0;
+  int64_t faults = 0;
+  int64_t frame_conflicts = 0;     // of the picture being drawn
+  int64_t frame_faults = 0;
+  Text start_text;                 // of the frame being drawn: its start address
+  std::vector<Text> names;         // per first bit: the placed variable's Variable column
+  std::vector<Text> addresses;     // and its Adress column
+  std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
+};
 
 // True when the page path names the check file or the map of the current
 // directory (in any letter case, or through a link): writing the page there
 // would destroy them.
 bool page_would_replace_own_file(const Text& path);
 
-// Creates the page state.page.path and writes its head; nothing when the
-// path is empty.  Called once the map file is open.
+// Creates the page at state.page->path and writes its head.  Called once
+// the map file is open.
 void open_page(CheckerState& state);
 
 // Writes the run summary and the frame list and ends the page.  Called
@@ -60,29 +85,25 @@ void open_page(CheckerState& state);
 void close_page(CheckerState& state);
 
 // After a fault: ends the open picture, then the page with the summary so
-// far and a note of the fault.  Never raises; what cannot be written is
-// left out.
-void end_page_after_fault(CheckerState& state, const textrec::Fault& fault);
+// far and `words`, the fault in plain words.  Never raises; what cannot be
+// written is left out.
+void end_page_after_fault(CheckerState& state, const Text& words);
 
 // A frame header was read and its title line written: begins its picture.
 void show_frame_start(CheckerState& state, const Text& start_text, const Text& title);
 
-// How the map shows a fault of a variable line.
-enum class FaultForm {
-  one_line,      // the items, then the check file line, on one line
-  three_lines,   // the items; "Variable =" and the line; an empty line
-};
-void show_fault(CheckerState& state, std::initializer_list<Text> items, FaultForm form);
+// A fault of the current variable line, as the map's lines show it.
+void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines);
 
-// place_variable took the first bit of a variable: its labels, from
-// state.variable and the frame's label prefix.
-void show_placed_variable(CheckerState& state, int32_t first_bit);
+// A variable took first_bit: its Variable column and its address label.
+void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& name, const Text& address);
 
-// place_variable found taken_bit held: the conflict lines, and the bit
-// drawn red.
-void show_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit);
+// The variable of the current line, starting at first_bit, found
+// taken_bit held: the map's conflict lines, and the bit drawn red.
+void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
+                   std::initializer_list<std::string_view> lines);
 
-// write_frame_summary is about to write out the map: draws the grid from
+// The frame summary is about to write out the map: draws the grid from
 // state.occupancy, ends the picture and adds its entry to the frame list.
 void show_frame_picture(CheckerState& state);
 

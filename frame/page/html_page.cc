@@ -1,4 +1,4 @@
-#include "frame/html_page.h"
+#include "frame/page/html_page.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "frame/driver.h"
-#include "frame/headers.h"
-#include "frame/occupancy_map.h"
+#include "frame/address_text.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -129,7 +127,7 @@ string number(int64_t n) { return std::to_string(n); }
 
 string counted(int64_t n, const char* one, const char* many) { return number(n) + " " + (n == 1 ? one : many); }
 
-void put(const CheckerState& state, std::string_view line) { textrec::print_line(state.page.page_file, line); }
+void put(const CheckerState& state, std::string_view line) { textrec::print_line(state.page->page_file, line); }
 
 // --- row labels --------------------------------------------------------
 
@@ -149,7 +147,7 @@ int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size 
 Text row_label(const CheckerState& state, int32_t first_bit) {
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
-  if (!state.page.in_frame) return "bit " + number(first_bit);
+  if (!state.page->in_frame) return "bit " + number(first_bit);
   const int32_t offset = first_bit / 8;
   const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
                       : eq.address_family == 1 ? offset / 2 + fr.start
@@ -227,7 +225,7 @@ string free_piece(Cell kind, int32_t from, int32_t count, int32_t column) {
 }
 
 string block_piece(const CheckerState& state, const GridScan& g, int32_t from, int32_t count, int32_t column) {
-  const PageState& page = state.page;
+  const PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   string css = "var c" + number(g.colour % kColours);
   if (from > g.owner) css += " cont";
@@ -268,7 +266,7 @@ void write_row(const CheckerState& state, GridScan& g, int32_t first) {
                                : free_piece(kind, bit, to - bit, bit - first);
     bit = to;
   }
-  const std::vector<uint8_t>& clashes = state.page.clashes;
+  const std::vector<uint8_t>& clashes = state.page->clashes;
   for (int32_t bit = first; bit < end; ++bit)
     if (static_cast<size_t>(bit) < clashes.size() && clashes[static_cast<size_t>(bit)] != 0)
       line += "<i class=\"clash\" style=\"grid-column:" + number(bit - first + 2) + "\" title=\"bit " +
@@ -280,7 +278,7 @@ void write_grid(const CheckerState& state) {
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
   GridScan g;
-  g.in_frame = state.page.in_frame;
+  g.in_frame = state.page->in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
   for (int32_t bit = state.map_size; bit >= 0 && g.highest < 0; --bit)
     if (bit_taken(map, bit)) g.highest = bit;
@@ -300,7 +298,7 @@ void write_grid(const CheckerState& state) {
 // --- pictures ----------------------------------------------------------
 
 void begin_picture(CheckerState& state, bool in_frame) {
-  PageState& page = state.page;
+  PageState& page = *state.page;
   page.section_open = true;
   page.in_frame = in_frame;
   page.frame_conflicts = 0;
@@ -312,10 +310,10 @@ void begin_picture(CheckerState& state, bool in_frame) {
 
 // Lines of variables outside any frame are drawn in a picture of their own.
 void ensure_picture(CheckerState& state) {
-  if (state.page.section_open) return;
+  if (state.page->section_open) return;
   begin_picture(state, false);
   put(state, "<h2>Variable lines outside any frame</h2>");
-  if (state.page.frames == 0) {
+  if (state.page->frames == 0) {
     put(state, "<p class=\"eqt\">These lines come before the first frame; with no frame key yet, each is read "
                "as a variable of no frame.</p>");
   } else {
@@ -327,9 +325,9 @@ void ensure_picture(CheckerState& state) {
   put(state, "<ol class=\"faults\">");
 }
 
-string map_lines(std::initializer_list<Text> lines) {
+string map_lines(std::initializer_list<std::string_view> lines) {
   string out;
-  for (const Text& line : lines) out += "<code>" + html_text(line) + "</code>";
+  for (std::string_view line : lines) out += "<code>" + html_text(line) + "</code>";
   return out;
 }
 
@@ -337,7 +335,7 @@ string check_line_number(const CheckerState& state) { return number(textrec::lin
 
 // The frame list's entry of the picture; `ended` when the run ended in it.
 void write_entry(const CheckerState& state, bool ended) {
-  const PageState& page = state.page;
+  const PageState& page = *state.page;
   const FrameSettings& fr = state.current_frame;
   const bool bad = ended || page.frame_conflicts + page.frame_faults != 0;
   string mark = ended ? "the run ended here" : "";
@@ -377,7 +375,7 @@ Text check_file_path() {
 }
 
 void write_run_summary(const CheckerState& state, const string& note) {
-  const PageState& page = state.page;
+  const PageState& page = *state.page;
   struct Count {
     const char* key;
     int64_t value;
@@ -424,8 +422,7 @@ bool page_would_replace_own_file(const Text& path) {
 }
 
 void open_page(CheckerState& state) {
-  PageState& page = state.page;
-  if (page.path.empty()) return;
+  PageState& page = *state.page;
   const size_t bits = static_cast<size_t>(state.map_size) + 1;
   page.names.assign(bits, Text());
   page.addresses.assign(bits, Text());
@@ -449,16 +446,16 @@ void open_page(CheckerState& state) {
 }
 
 void close_page(CheckerState& state) {
-  if (!state.page.open) return;
+  if (!state.page->open) return;
   write_run_summary(state, "");
-  state.page.open = false;
+  state.page->open = false;
   // Closed here, while the map is still open, so that a fault in writing
   // out the page can still be reported on the map.
-  textrec::close_file(state.page.page_file);
+  textrec::close_file(state.page->page_file);
 }
 
-void end_page_after_fault(CheckerState& state, const textrec::Fault& fault) {
-  PageState& page = state.page;
+void end_page_after_fault(CheckerState& state, const Text& words) {
+  PageState& page = *state.page;
   if (!page.open) return;
   page.open = false;
   try {
@@ -468,7 +465,6 @@ void end_page_after_fault(CheckerState& state, const textrec::Fault& fault) {
       put(state, "</section>");
       write_entry(state, true);
     }
-    const Text words = textrec::describe_fault("frame", fault, explain_fault);
     write_run_summary(state, "The run ended at a fault: " + html_text(words) +
                                  ". The map ends with its Internal Error Number line.");
   } catch (const textrec::Fault&) {
@@ -477,7 +473,7 @@ void end_page_after_fault(CheckerState& state, const textrec::Fault& fault) {
 }
 
 void show_frame_start(CheckerState& state, const Text& start_text, const Text& title) {
-  PageState& page = state.page;
+  PageState& page = *state.page;
   if (!page.open) return;
   ++page.frames;
   page.start_text = start_text;
@@ -488,52 +484,43 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
   put(state, "<ol class=\"faults\">");
 }
 
-void show_fault(CheckerState& state, std::initializer_list<Text> items, FaultForm form) {
-  PageState& page = state.page;
+void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines) {
+  PageState& page = *state.page;
   if (!page.open) return;
   ensure_picture(state);
   ++page.frame_faults;
   ++page.faults;
-  Text first;
-  for (const Text& item : items) first += item;
-  const string lines = form == FaultForm::one_line
-                           ? map_lines({first + state.line_text})
-                           : map_lines({first, "Variable =" + state.line_text, ""});
   put(state, "<li class=\"fault\" data-line=\"" + check_line_number(state) + "\"><span class=\"where\">line " +
-                 check_line_number(state) + "</span>" + lines + "</li>");
+                 check_line_number(state) + "</span>" + map_lines(lines) + "</li>");
 }
 
-void show_placed_variable(CheckerState& state, int32_t first_bit) {
-  PageState& page = state.page;
+void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& name, const Text& address) {
+  PageState& page = *state.page;
   if (!page.open) return;
   ensure_picture(state);
-  page.names[static_cast<size_t>(first_bit)] = state.variable.name;
-  page.addresses[static_cast<size_t>(first_bit)] =
-      state.current_frame.label_prefix + state.variable.address_column;
+  page.names[static_cast<size_t>(first_bit)] = name;
+  page.addresses[static_cast<size_t>(first_bit)] = address;
 }
 
-void show_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
-  PageState& page = state.page;
+void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
+                   std::initializer_list<std::string_view> lines) {
+  PageState& page = *state.page;
   if (!page.open) return;
   ensure_picture(state);
   ++page.frame_conflicts;
   ++page.conflicts;
   page.clashes[static_cast<size_t>(taken_bit)] = 1;
-  const Text holder =
-      state.current_equipment.conflict_message + holder_row(state.occupancy, taken_bit);
-  const Text asking = "Variable =" + state.line_text;
-  const int64_t first = state.variable.bit_index;
+  const bool at_first_bit = first_bit == taken_bit;
   const string what = at_first_bit ? "the variable is refused"
-                                   : "the variable keeps " + bit_range(static_cast<int32_t>(first),
-                                                                       static_cast<int32_t>(taken_bit - first));
+                                   : "the variable keeps " + bit_range(static_cast<int32_t>(first_bit),
+                                                                       static_cast<int32_t>(taken_bit - first_bit));
   put(state, "<li class=\"conflict\" data-line=\"" + check_line_number(state) + "\" data-bit=\"" +
                  number(taken_bit) + "\"><span class=\"where\">line " + check_line_number(state) + ": bit " +
-                 number(taken_bit) + " is held already; " + what + "</span>" +
-                 (at_first_bit ? map_lines({holder, asking, ""}) : map_lines({holder, asking})) + "</li>");
+                 number(taken_bit) + " is held already; " + what + "</span>" + map_lines(lines) + "</li>");
 }
 
 void show_frame_picture(CheckerState& state) {
-  PageState& page = state.page;
+  PageState& page = *state.page;
   if (!page.open) return;
   if (!page.section_open && state.occupancy.last_start == -1) return;
   ensure_picture(state);

@@ -1,0 +1,108 @@
+#include "frame/map_report.h"
+
+#include "frame/page/html_page.h"
+#include "textrec/text_output.h"
+
+namespace frame {
+
+namespace {
+
+using textrec::Sep;
+
+constexpr int kMapFile = 2;  // the error report's step has no state
+
+// Whether the page is to be fed.
+bool page_open(const CheckerState& state) { return state.page != nullptr; }
+
+Text joined(std::initializer_list<std::string_view> parts) {
+  Text text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
+
+void begin_map_report(CheckerState& state) {
+  if (page_open(state)) open_page(state);
+}
+
+void end_map_report(CheckerState& state) {
+  if (page_open(state)) close_page(state);
+}
+
+void end_map_report_after_fault(CheckerState& state, const Text& words) {
+  if (page_open(state)) end_page_after_fault(state, words);
+}
+
+void report_equipment_line(CheckerState& state, std::string_view equipment_text) {
+  textrec::print_item(state.map_file, "** ", Sep::semicolon);
+  textrec::print_item(state.map_file, equipment_text, Sep::line_end);
+}
+
+void report_frame_title(CheckerState& state, const Text& title, std::string_view column_header,
+                        const Text& start_text) {
+  textrec::print_item(state.map_file, ";*", Sep::comma);
+  textrec::print_item(state.map_file, title, Sep::line_end);
+  textrec::print_line(state.map_file, column_header);
+  if (page_open(state)) show_frame_start(state, start_text, title);
+}
+
+void report_fault_line(CheckerState& state, std::initializer_list<std::string_view> items) {
+  for (std::string_view item : items) textrec::print_item(state.map_file, item, Sep::semicolon);
+  textrec::print_item(state.map_file, state.line_text, Sep::line_end);
+  if (page_open(state)) {
+    Text line = joined(items);
+    line += state.line_text;
+    show_fault(state, {line});
+  }
+}
+
+void report_long_fault(CheckerState& state, std::string_view message, std::string_view length_item) {
+  textrec::print_item(state.map_file, message, Sep::semicolon);
+  textrec::print_item(state.map_file, length_item, Sep::line_end);
+  textrec::print_item(state.map_file, "Variable =", Sep::semicolon);
+  textrec::print_item(state.map_file, state.line_text, Sep::line_end);
+  textrec::print_line(state.map_file, "");
+  if (page_open(state)) show_fault(state, {joined({message, length_item}), joined({"Variable =", state.line_text}), ""});
+}
+
+void report_placed_variable(CheckerState& state, int32_t first_bit) {
+  if (page_open(state))
+    show_placed_variable(state, first_bit, state.variable.name,
+                         joined({state.current_frame.label_prefix, state.variable.address_column}));
+}
+
+void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit) {
+  const Text& message = state.current_equipment.conflict_message;
+  textrec::print_item(state.map_file, message, Sep::semicolon);
+  textrec::print_item(state.map_file, holder_row, Sep::line_end);
+  textrec::print_item(state.map_file, "Variable =", Sep::semicolon);
+  textrec::print_item(state.map_file, state.line_text, Sep::line_end);
+  if (at_first_bit) textrec::print_line(state.map_file, "");
+  if (!page_open(state)) return;
+  const Text holder = joined({message, holder_row});
+  const Text asking = joined({"Variable =", state.line_text});
+  const int64_t first_bit = state.variable.bit_index;
+  if (at_first_bit) show_conflict(state, taken_bit, first_bit, {holder, asking, ""});
+  else show_conflict(state, taken_bit, first_bit, {holder, asking});
+}
+
+void report_summary_start(CheckerState& state) {
+  if (page_open(state)) show_frame_picture(state);
+}
+
+void report_row(CheckerState& state, std::string_view row_text) { textrec::print_line(state.map_file, row_text); }
+
+void report_gap(CheckerState& state, std::string_view gap_line) { textrec::print_line(state.map_file, gap_line); }
+
+void report_free_space(CheckerState& state, std::string_view free_space_line) {
+  textrec::print_line(state.map_file, free_space_line);
+}
+
+void report_internal_error(const textrec::Fault& fault) {
+  textrec::print_item(kMapFile, "Internal Error Number ", Sep::comma);
+  textrec::print_item(kMapFile, fault.error_number, Sep::comma);
+  textrec::print_item(kMapFile, fault.error_line, Sep::line_end);
+}
+
+}  // namespace frame

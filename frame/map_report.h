@@ -1,0 +1,55 @@
+// The checker's one way out: every line of the frame map "QX_Map.csv"
+// leaves through these functions, one per kind of line, and the page of
+// the map (frame --html) is fed from here alone, with the very texts the
+// map's lines are printed from.  The handlers build texts and decide; they
+// print nothing themselves.
+//
+// Each function writes in the section that is current when it is called,
+// so a fault of writing names the handler's step.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "frame/checker_state.h"
+#include "textrec/fault.h"
+
+namespace frame {
+
+// Once the map file is open: opens the page when one is asked for.
+void begin_map_report(CheckerState& state);
+// After the last frame's summary: ends and closes the page.
+void end_map_report(CheckerState& state);
+// After a fault: ends the page with `words`, the fault's plain words.
+// Never raises.
+void end_map_report_after_fault(CheckerState& state, const Text& words);
+
+// "** " and the equipment text.
+void report_equipment_line(CheckerState& state, std::string_view equipment_text);
+// ";*", blanks to the next print zone and the title; then the column
+// header.  start_text is the frame's start address as the title shows it.
+void report_frame_title(CheckerState& state, const Text& title, std::string_view column_header,
+                        const Text& start_text);
+// A fault of a variable line on one line: the items, then the line.
+void report_fault_line(CheckerState& state, std::initializer_list<std::string_view> items);
+// A fault of a variable line on three lines: the message and the length
+// item; "Variable =" and the line; an empty line.
+void report_long_fault(CheckerState& state, std::string_view message, std::string_view length_item);
+// A variable took its first bit (nothing on the map; the page labels it).
+void report_placed_variable(CheckerState& state, int32_t first_bit);
+// A bit the variable of the current line wanted is held by the variable
+// of holder_row: the conflict message and holder_row; "Variable =" and
+// the line; and, when the first bit was refused, an empty line.
+void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit);
+// The frame summary is about to write the frame's rows.
+void report_summary_start(CheckerState& state);
+// A row of the summary, a gap line before it, the free-space line.
+void report_row(CheckerState& state, std::string_view row_text);
+void report_gap(CheckerState& state, std::string_view gap_line);
+void report_free_space(CheckerState& state, std::string_view free_space_line);
+// The error report's step: "Internal Error Number ", the error number and
+// the error line number in print zones.  Error 52 when the map is not open.
+void report_internal_error(const textrec::Fault& fault);
+
+}  // namespace frame

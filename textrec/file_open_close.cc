@@ -1,0 +1,149 @@
+// Opening, closing and renaming files of the file table.
+#include <cerrno>
+#include <cstring>
+
+#include "textrec/file_table.h"
+#include "textrec/file_writer.h"
+#include "textrec/platform.h"
+
+namespace textrec {
+
+namespace {
+
+#ifndef EDQUOT
+#define EDQUOT ENOSPC
+#endif
+
+// Error numbers for refusals of the operating system.
+int open_error(int err, FileMode mode) {
+  switch (err) {
+    case ENOENT: return mode == FileMode::input ? 53 : 76;
+    case ENOTDIR: return 76;
+    case EACCES: case EPERM: case EROFS: return 70;
+    case EMFILE: case ENFILE: return 67;
+    case ENAMETOOLONG: return 64;
+    case EISDIR: case ELOOP: case ETXTBSY: return 75;
+    case ENOSPC: return 61;
+    default: return err == EDQUOT ? 61 : 57;
+  }
+}
+
+int open_input(const Text& name) {
+  int fd = platform::open_for_reading(name.c_str());
+  if (fd < 0 && errno == ENOENT) {
+    const Text other = platform::find_other_case(name);
+    if (!other.empty()) fd = platform::open_for_reading(other.c_str());
+    else errno = ENOENT;
+  }
+  return fd;
+}
+
+// Append mode: writing goes on after the content, or at the first 1Ah of
+// the last 128 bytes, which is overwritten.
+void position_for_append(FileEntry& f) {
+  const int64_t size = platform::file_size(f.fd);
+  if (size < 0) fail(57, f);
+  int64_t where = size;
+  const int64_t tail = size < 128 ? size : 128;
+  char last[128];
+  if (tail > 0 && platform::read_at(f.fd, last, static_cast<size_t>(tail), size - tail) == tail) {
+    const void* eof = std::memchr(last, kEofByte, static_cast<size_t>(tail));
+    if (eof) where = size - tail + (static_cast<const char*>(eof) - last);
+  }
+  if (!platform::seek_to(f.fd, where)) fail(57, f);
+}
+
+void release(FileEntry& f) {
+  platform::close_fd(f.fd);
+  f = FileEntry();
+}
+
+}  // namespace
+
+void open_text_file(const Text& name, int number, FileMode mode) {
+  if (number < 1 || number > 255 || name.empty()) raise_file_fault(52, name);
+  FileEntry& f = file_slot(number);
+  if (f.open) raise_file_fault(55, name);
+  if (name.find('\0') != Text::npos) raise_file_fault(64, name);
+  if (mode != FileMode::input)
+    for (const FileEntry* other = file_entries_begin(); other != file_entries_end(); ++other)
+      if (other->open && other->name == name) raise_file_fault(55, name);
+  int fd;
+  if (mode == FileMode::input) fd = open_input(name);
+  else fd = platform::open_for_writing(name.c_str(), mode == FileMode::output);
+  if (fd < 0) raise_file_fault(open_error(errno, mode), name);
+  if (platform::is_directory(fd)) {
+    platform::close_fd(fd);
+    raise_file_fault(75, name);
+  }
+  f.open = true;
+  f.mode = mode;
+  f.name = name;
+  f.fd = fd;
+  f.buffer = new_file_buffer();
+  if (mode == FileMode::append) position_for_append(f);
+}
+
+void close_file(int number) {
+  FileEntry& f = file_slot(number);
+  if (!f.open) return;
+  if (f.mode != FileMode::input && f.pos > 0) {
+    try {
+      flush_buffer(f);
+    } catch (const Fault&) {
+      release(f);
+      throw;
+    }
+  }
+  if (platform::close_fd(f.fd) != 0 && f.mode != FileMode::input && errno != EINTR) {
+    const int err = errno;
+    FileEntry copy_for_message;
+    copy_for_message.name = f.name;
+    f = FileEntry();
+    fail(write_error_number(err), copy_for_message);
+  }
+  f = FileEntry();
+}
+
+void close_all_files() {
+  bool failed = false;
+  Fault first;
+  for (int n = 1; n <= 255; ++n) {
+    try {
+      close_file(n);
+    } catch (const Fault& fault) {
+      if (!failed) first = fault;
+      failed = true;
+    }
+  }
+  if (failed) throw first;
+}
+
+void close_all_files_quietly() {
+  for (FileEntry* e = file_entries_begin(); e != file_entries_end(); ++e) {
+    FileEntry& f = *e;
+    if (!f.open) continue;
+    if (f.mode != FileMode::input) {
+      try {
+        flush_buffer(f);
+      } catch (const Fault&) {
+      }
+    }
+    release(f);
+  }
+}
+
+void rename_file(const Text& old_name, const Text& new_name) {
+  if (old_name.empty() || new_name.empty()) raise_fault(52);
+  if (!platform::exists(old_name.c_str())) raise_file_fault(53, old_name);
+  if (platform::rename_no_replace(old_name.c_str(), new_name.c_str()) == 0) return;
+  switch (errno) {
+    case EEXIST: case ENOTEMPTY: raise_file_fault(58, new_name);
+    case ENOENT: raise_file_fault(platform::exists(old_name.c_str()) ? 76 : 53, new_name);
+    case ENOTDIR: raise_file_fault(76, new_name);
+    case EXDEV: raise_file_fault(74, new_name);
+    default: raise_file_fault(5, new_name);
+  }
+}
+
+}  // namespace textrec

@@ -58,13 +58,13 @@ struct OccupancyMap {
   // variable's first bit (holder_row).  Indices 0 to map_size.
   std::vector<uint16_t> row_of;
   // The row texts of the variables placed since clearing, the first
-  // `placed` of them; the others are kept to be built over.
+  // `placed` of them; the others are kept to be built over.  Beside each,
+  // how many bits its variable took: a conflict may have stopped it short.
   std::vector<Text> placed_rows;
+  std::vector<int32_t> taken_lengths;
   size_t placed = 0;
-  // The same a bit per bit, 64 to a word: the bits taken (units not 0) and
-  // the first bits (units above 0), so that the summary finds the rows and
-  // counts the free bits a word at a time.
-  std::vector<uint64_t> taken_bits;
+  // The first bits (units above 0) a bit per bit, 64 to a word, so that the
+  // summary finds the rows in order a word at a time.
   std::vector<uint64_t> first_bits;
   int16_t last_start = -1;         // highest bit index placed since clearing
   int32_t used_end = 0;            // one past the highest bit taken since clearing
@@ -82,6 +82,12 @@ struct VariableValues {
   Text name;                       // the Variable column of the row text
   Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
+  // The same as a list of positions, in order, when the line has at most
+  // kListedCommas of them (comma_count is then their number, else -1).
+  static constexpr int kListedCommas = 64;
+  uint16_t comma_at[kListedCommas] = {};
+  int comma_count = -1;
+  int comma_cursor = 0;            // where the last search in the list ended
   int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it

@@ -43,10 +43,26 @@ void dispatch_next_line(CheckerState& state) {
   }
 }
 
-// Every line, then the last frame's summary.
+// Bit n set for the length n of each section word: a line of no other
+// length is a variable line.
+constexpr uint64_t kSectionWordLengths =
+    uint64_t{1} << kNetworkWord.size() | uint64_t{1} << kEquipmentWord.size() | uint64_t{1} << kFrameWord.size();
+
+// Every line, then the last frame's summary.  Most lines are variable lines
+// that stand whole in the input buffer: they are taken from it directly,
+// and the others by the full line rules.
 void check_lines(CheckerState& state) {
+  std::string_view line;
   for (;;) {
     textrec::set_section(section::kLoop);
+    if (textrec::read_plain_line(state.check_file, kSectionWordLengths, line)) {
+      state.line_text.assign(line);
+      textrec::upper_case_into(state.line_text, state.line_upper);
+      textrec::set_section(section::kFrameOrVariable);
+      process_variable_line(state);
+      textrec::set_section(section::kLoopReturn);
+      continue;
+    }
     if (textrec::at_end_of_file(state.check_file)) break;
     dispatch_next_line(state);
     textrec::set_section(section::kLoopReturn);

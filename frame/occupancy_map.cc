@@ -58,32 +58,6 @@ void clear_units(int16_t* units, int32_t length) {
   while (at < length && units[at] == -1) units[at++] = 0;
 }
 
-// Calls visit(word, mask) for every word of a table of bits that holds
-// some of bits from to to - 1, with the mask of those bits in it.
-template <class Visit>
-void for_bit_range(size_t from, size_t to, Visit visit) {
-  for (size_t at = from; at < to;) {
-    const size_t shift = at % 64;
-    const size_t count = std::min<size_t>(64 - shift, to - at);
-    visit(at / 64, (count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1) << shift);
-    at += count;
-  }
-}
-
-// Marks bits from to to - 1 in a table of bits.
-void mark_bits(std::vector<uint64_t>& words, size_t from, size_t to) {
-  for_bit_range(from, to, [&](size_t word, uint64_t mask) { words[word] |= mask; });
-}
-
-// The free bits among bits from to to - 1.
-int32_t free_bits(const OccupancyMap& map, size_t from, size_t to) {
-  size_t taken = 0;
-  for_bit_range(from, to, [&](size_t word, uint64_t mask) {
-    taken += static_cast<size_t>(std::popcount(map.taken_bits[word] & mask));
-  });
-  return static_cast<int32_t>(to - from - taken);
-}
-
 std::string_view gap_message(const CheckerState& state) {
   textrec::SectionScope gap_section(section::kGap);
   return state.english ? "; Gap =" : "; Libre =";
@@ -111,14 +85,12 @@ void make_clear_map(OccupancyMap& map, int16_t map_size) {
   map = OccupancyMap();
   map.units.assign(entries, 0);
   map.row_of.assign(entries, 0);
-  map.taken_bits.assign((entries + 63) / 64, 0);
   map.first_bits.assign((entries + 63) / 64, 0);
 }
 
 bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
   const size_t entries = static_cast<size_t>(map_size) + 1;
   return map.units.size() == entries && map.row_of.size() == entries && map.placed == 0 &&
-         map.taken_bits.size() == (entries + 63) / 64 &&
          map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
 }
 
@@ -137,9 +109,14 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
   // The row text moves into the map without a copy; a row kept from an
   // earlier frame (already written) comes back to be built over, so that
   // its size is mostly there already.
-  if (map.placed == map.placed_rows.size()) map.placed_rows.emplace_back();
-  map.row_of[first] = static_cast<uint16_t>(map.placed);
-  map.placed_rows[map.placed++].swap(row_text);
+  if (map.placed == map.placed_rows.size()) {
+    map.placed_rows.emplace_back();
+    map.taken_lengths.emplace_back();
+  }
+  const size_t row = map.placed++;
+  map.row_of[first] = static_cast<uint16_t>(row);
+  map.placed_rows[row].swap(row_text);
+  map.taken_lengths[row] = 1;
   map.used_end = std::max(map.used_end, bit_index + 1);
   report_placed_variable(state, bit_index);
   textrec::set_section(section::kPlaceLaterBits);
@@ -147,8 +124,8 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
   // conflict lines are written.
   const int32_t taken = take_later_bits(map.units.data() + first, bit_length);
   map.used_end = std::max(map.used_end, bit_index + taken);
+  map.taken_lengths[row] = taken;
   map.first_bits[first / 64] |= uint64_t{1} << (first % 64);
-  mark_bits(map.taken_bits, first, first + static_cast<size_t>(taken));
   if (taken < bit_length) write_conflict(state, bit_index + taken, false);
 }
 
@@ -175,23 +152,27 @@ void write_frame_summary(CheckerState& state) {
   map.pending_gap = 0;
   // Bits 0 to last_start: every first bit writes the free bits before it
   // as a gap line, then its row.  (Without a unit size no gap line is
-  // written and the free bits add up.)
+  // written and the free bits add up.)  The bits taken between one first
+  // bit and the next are all of the first one's variable, and run unbroken
+  // from it: so the free bits before a row are those after the bits the
+  // row before it took.
   int32_t gap = 0;
   const size_t last = static_cast<size_t>(map.last_start + 1);
-  size_t at = 0;
+  size_t at = 0;  // one past the bits taken by the rows written so far
   for (size_t w = 0; w * 64 < last; ++w) {
     for (uint64_t firsts = map.first_bits[w]; firsts != 0; firsts &= firsts - 1) {
       const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(firsts));
       if (first >= last) break;
-      map.pending_gap = gap + free_bits(map, at, first);
+      map.pending_gap = gap + static_cast<int32_t>(first - at);
       write_pending_gap(state, false);
       gap = map.pending_gap;
-      report_row(state, map.placed_rows[map.row_of[first]]);
+      const size_t row = map.row_of[first];
+      report_row(state, map.placed_rows[row]);
       clear_units(map.units.data() + first, map.units[first]);
-      at = first + 1;
+      at = first + static_cast<size_t>(map.taken_lengths[row]);
     }
   }
-  gap += free_bits(map, at, last);
+  if (last > at) gap += static_cast<int32_t>(last - at);
   map.pending_gap = gap;
   if (map.last_start != -1) {
     write_pending_gap(state, false);
@@ -204,7 +185,6 @@ void write_frame_summary(CheckerState& state) {
   // built over.
   textrec::set_section(section::kSummaryClear);
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;
-  std::fill(map.taken_bits.begin(), map.taken_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   std::fill(map.first_bits.begin(), map.first_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
   map.used_end = 0;
   map.placed = 0;

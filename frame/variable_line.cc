@@ -40,6 +40,24 @@ constexpr TypeEntry kTypes[] = {
     {"CST", Kind::text, 255, section::kTextType},
 };
 
+// The positions of the line's commas from its marks, when there are few
+// enough of them (the usual line has a dozen or two): every cut then finds
+// its comma in a step or two of the list.
+void list_commas(VariableValues& v, size_t size) {
+  int count = 0;
+  v.comma_cursor = 0;
+  for (size_t w = 0; w * 64 < size; ++w) {
+    for (uint64_t bits = v.commas[w]; bits != 0; bits &= bits - 1) {
+      if (count == VariableValues::kListedCommas) {
+        v.comma_count = -1;
+        return;
+      }
+      v.comma_at[count++] = static_cast<uint16_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)) + 1);
+    }
+  }
+  v.comma_count = count;
+}
+
 // Marks where the commas of the line being handled stand (the same in the
 // line as read and upper-cased): bit i % 64 of word i / 64 for byte i.
 // Every cut of the line then finds its comma with a bit search instead
@@ -100,17 +118,27 @@ void mark_commas(CheckerState& state) {
   words[size / 64] = last;
   if (quote == size && last_quotes != 0) quote = size / 64 * 64 + static_cast<size_t>(std::countr_zero(last_quotes));
   state.variable.first_quote = quote == size ? 0 : static_cast<int>(quote) + 1;
+  list_commas(state.variable, size);
 }
 
 // Position of the first comma after position p in `text`, the line or a
 // leading part of it; 0 when none.  (The same as find_text(p + 1, text,
 // ","), as one step of a separator chain: after a 0 the next step
 // searches from the start.)
-int next_comma(const CheckerState& state, std::string_view text, int p) {
+[[gnu::always_inline]] inline int next_comma(CheckerState& state, std::string_view text, int p) {
   if (p < 0) textrec::raise_fault(5);
   const size_t from = static_cast<size_t>(p);
   if (from >= text.size()) return 0;
-  const std::vector<uint64_t>& words = state.variable.commas;
+  VariableValues& v = state.variable;
+  if (v.comma_count >= 0) {
+    // The cuts mostly ask for the comma after the one found last.
+    int i = v.comma_cursor;
+    while (i > 0 && v.comma_at[i - 1] > p) --i;
+    while (i < v.comma_count && v.comma_at[i] <= p) ++i;
+    v.comma_cursor = i;
+    return i < v.comma_count && v.comma_at[i] <= text.size() ? v.comma_at[i] : 0;
+  }
+  const std::vector<uint64_t>& words = v.commas;
   size_t w = from / 64;
   uint64_t bits = words[w] & (~uint64_t{0} << (from % 64));
   while (bits == 0) {

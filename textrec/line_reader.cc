@@ -49,6 +49,36 @@ void read_line(int number, Text& line) {
   }
 }
 
+bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line) {
+  FileEntry& f = input_entry(number);
+  if (f.pos >= f.len) return false;  // read_line fills the buffer
+  const uint32_t* special = f.specials.data() + f.special_at;
+  while ((*special & kSpecialPosition) < f.pos) ++special;  // the index ends with len, not below pos
+  f.special_at = static_cast<size_t>(special - f.specials.data());
+  const uint32_t entry = *special;
+  const size_t cr = entry & kSpecialPosition;
+  if (cr >= f.len) return false;
+  const size_t size = cr - f.pos;
+  if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) return false;
+  const char* buf = f.buffer.get();
+  size_t next = cr + 1;
+  if ((entry & kCrLf) != 0) {
+    ++next;  // its line feed, left out of the index
+  } else {
+    if (buf[cr] != '\r') return false;
+    if (next == f.len) {
+      if (!f.at_end) return false;  // whether a line feed follows is in the next buffer
+    } else if (buf[next] == '\n') {
+      ++next;
+    }
+  }
+  line = std::string_view(buf + f.pos, size);
+  f.pos = next;
+  if (f.line_pending) ++f.line_no;
+  f.line_pending = true;
+  return true;
+}
+
 namespace {
 
 // The lines a stretch takes from pos on, as read_plain_stretch describes

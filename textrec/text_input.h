@@ -40,6 +40,13 @@ bool at_end_of_file(int number);
 Text read_line(int number);
 // The same, into `line`, whose storage is reused from line to line.
 void read_line(int number, Text& line);
+// The next line, as read_line would read it, when it stands whole in the
+// input buffer and needs none of the rarer rules (a NUL, 1Ah or line feed
+// in it, a line end in the next buffer, a line over the length limit), and
+// its length n is not one below 64 whose bit n is set in stop_lengths:
+// then `line` views it until the next read of the file, and it counts as
+// read.  Otherwise false, and nothing is read: read_line takes the line.
+bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line);
 // Many lines at a time: takes the whole lines that stand in the input
 // buffer, as read_line would read them, while none needs its rarer rules
 // (a NUL, 1Ah or line feed in the line, a line that runs past the buffer,

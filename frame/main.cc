@@ -6,6 +6,7 @@
 #include "frame/driver.h"
 #include "frame/html_page.h"
 #include "textrec/command_line.h"
+#include "textrec/platform.h"
 #include "textrec/text_output.h"
 
 namespace {
@@ -18,12 +19,12 @@ const char kUsage[] =
     "range, length, type and overlap faults.\n"
     "\n"
     "Options:\n"
-    "  --html FILE  also write FILE, a self-contained HTML page with a picture\n"
-    "               of every frame's bits (QX_Map.csv is written as without it);\n"
-    "               a relative FILE is taken from the directory frame was\n"
-    "               started in\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "  --html FILE    also write FILE, a self-contained HTML page with a picture\n"
+    "                 of every frame's bits (QX_Map.csv is written as without\n"
+    "                 it); a relative FILE is taken from the directory frame\n"
+    "                 was started in\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  the run ended cleanly\n"
@@ -42,9 +43,7 @@ int usage_error(const char* message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_frame(int argc, char** argv) {
   textrec::Text html_path = kNotGiven;
   const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}});
   if (action != textrec::kRunProgram) return action;
@@ -71,3 +70,13 @@ int main(int argc, char** argv) {
     return textrec::report_fault(fault, frame::write_map_error_report);
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The UTF-16 arguments, so that a directory named outside the console's
+// code page reaches the program.
+int wmain(int argc, wchar_t** argv) { return textrec::platform::run_with_utf8_arguments(argc, argv, run_frame); }
+#else
+int main(int argc, char** argv) { return run_frame(argc, argv); }
+#endif

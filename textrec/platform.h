@@ -46,6 +46,26 @@ bool is_absolute_path(const std::string& path);
 std::vector<int> allowed_processors();
 int current_processor();
 bool hold_to_processors(const int* processors, size_t count);
+// Names and messages are UTF-8 on every system.  On Windows the arguments
+// come from the UTF-16 command line and every file-system call above is
+// made in UTF-16, so that a name outside the console's code page reaches
+// the file system as it was typed.
+#ifdef _WIN32
+// Runs `program` with the UTF-16 arguments of wmain turned into UTF-8.
+int run_with_utf8_arguments(int argc, wchar_t** argv, int (*program)(int, char**));
+#endif
+// A directory argument as it was meant: the Windows command line turns a
+// closing backslash and quote ("D:\My Projects\") into a quote inside the
+// argument, and no Windows name can hold a quote, so such a quote stands
+// for the backslash.  Elsewhere the argument as it is.
+std::string directory_argument(const std::string& argument);
+// The system's own way of asking a program for its usage: "/?" on Windows,
+// none elsewhere.
+bool is_system_help_switch(const std::string& argument);
+// Writes a message (UTF-8 text with line feeds) on standard error: on a
+// Windows console as UTF-16, so that every name in it shows; otherwise the
+// bytes as they are.
+void write_message(const std::string& text);
 // Prepares the console for the report: binary mode on Windows; on POSIX a
 // console whose reader has gone (PROGRAM | head) must make the report's
 // write fail, not kill the run before it has closed its files.

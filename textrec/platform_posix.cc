@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "textrec/platform.h"
 
@@ -163,6 +164,15 @@ std::vector<int> allowed_processors() { return {}; }
 int current_processor() { return -1; }
 bool hold_to_processors(const int*, size_t) { return false; }
 #endif
+
+std::string directory_argument(const std::string& argument) { return argument; }
+
+bool is_system_help_switch(const std::string&) { return false; }
+
+void write_message(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 
 void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
 

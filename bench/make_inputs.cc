@@ -27,8 +27,12 @@ void write_variable(FILE* f, long i) {
   std::string line = kKinds[i % 8];
   line += ",1,Site" + std::to_string(i % 37) + ",Unit" + std::to_string(i % 101) + ",Tag" + std::to_string(i);
   line += i % 3 ? ",Level,," : ",,,";   // fields 6 to 8
-  line += ",";                           // field 9
-  for (int field = 9; field <= 16; ++field) line += "p" + std::to_string(field) + ",";
+  line += ",";                           // field 9 (then piece by piece: g++ 12 warns -Wrestrict on "p" + std::to_string)
+  for (int field = 9; field <= 16; ++field) {
+    line += 'p';
+    line += std::to_string(field);
+    line += ',';
+  }
   line += kLetters[i % 4];               // field 17
   for (int field = 18; field <= 160; ++field) {
     line += ",";

@@ -2,7 +2,8 @@
 # the .exe files run on a bare Windows machine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-# The POSIX thread model: frame hands work to threads (std::thread).
+# The compilers of the POSIX thread model (the programs start no threads;
+# the C++ runtime of either model serves).
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds both tools and runs them on scratch copies of the bundled example:
 # twingen on examples/project/, frame on examples/QX_check.txt.
+#   examples/run.sh [DIR]
+# Without DIR the copies go to a scratch directory that is removed at the
+# end; with DIR they go to DIR/project and DIR/check, made anew, and stay.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -8,7 +11,14 @@ build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target twingen frame -j4 >/dev/null
 
-scratch="$(mktemp -d)"
+if [ $# -gt 0 ]; then
+  scratch="$1"
+  mkdir -p "$scratch"
+  rm -rf "$scratch/project" "$scratch/check"
+else
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' EXIT
+fi
 mkdir "$scratch/project" "$scratch/check"
 cp "$root"/examples/project/* "$scratch/project/"
 cp "$root/examples/QX_check.txt" "$scratch/check/"
@@ -35,4 +45,8 @@ status=0
 echo "exit status $status"
 echo "-- QX_Map.csv"
 tr -d '\r' < "$scratch/check/QX_Map.csv"
-echo "-- the picture of every frame: $scratch/check/QX_Map.html"
+if [ $# -gt 0 ]; then
+  echo "-- the picture of every frame: $scratch/check/QX_Map.html"
+else
+  echo "-- (examples/run.sh DIR keeps the files, with the picture of every frame in DIR/check/QX_Map.html)"
+fi

@@ -7,6 +7,7 @@
 #include "frame/map_report.h"
 #include "frame/page/html_page.h"
 #include "textrec/command_line.h"
+#include "textrec/platform.h"
 #include "textrec/text_output.h"
 
 namespace {
@@ -19,12 +20,12 @@ const char kUsage[] =
     "range, length, type and overlap faults.\n"
     "\n"
     "Options:\n"
-    "  --html FILE  also write FILE, a self-contained HTML page with a picture\n"
-    "               of every frame's bits (QX_Map.csv is written as without it);\n"
-    "               a relative FILE is taken from the directory frame was\n"
-    "               started in\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "  --html FILE    also write FILE, a self-contained HTML page with a picture\n"
+    "                 of every frame's bits (QX_Map.csv is written as without\n"
+    "                 it); a relative FILE is taken from the directory frame\n"
+    "                 was started in\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  the run ended cleanly\n"
@@ -57,9 +58,7 @@ int report(frame::CheckerState& state, const textrec::Fault& fault) {
   return textrec::report_fault(fault, frame::report_internal_error);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_frame(int argc, char** argv) {
   textrec::Text html_path = kNotGiven;
   const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}});
   if (action != textrec::kRunProgram) return action;
@@ -85,3 +84,13 @@ int main(int argc, char** argv) {
     return report(state, textrec::make_fault(14));
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The UTF-16 arguments, so that a directory named outside the console's
+// code page reaches the program.
+int wmain(int argc, wchar_t** argv) { return textrec::platform::run_with_utf8_arguments(argc, argv, run_frame); }
+#else
+int main(int argc, char** argv) { return run_frame(argc, argv); }
+#endif

@@ -64,14 +64,24 @@ void copy_dir(const std::string& from, const std::string& to) {
 // TOOLS_EXE_<name> (for instance TOOLS_EXE_twingen) replaces the program
 // by another build of it, run through TOOLS_RUNNER (default "wine"): this is
 // how the fixture cases check the Windows build.
-static std::vector<std::string> command_for(const std::string& binary) {
+std::string other_build(const std::string& binary) {
   const std::string name = binary.substr(binary.rfind('/') + 1);
   const char* other = std::getenv(("TOOLS_EXE_" + name).c_str());
-  if (other == nullptr || *other == 0) return {binary};
+  return other ? other : "";
+}
+
+std::vector<std::string> runner_command() {
   const char* runner = std::getenv("TOOLS_RUNNER");
   std::vector<std::string> command;
   std::istringstream words(runner && *runner ? runner : "wine");
   for (std::string word; words >> word;) command.push_back(word);
+  return command;
+}
+
+static std::vector<std::string> command_for(const std::string& binary) {
+  const std::string other = other_build(binary);
+  if (other.empty()) return {binary};
+  std::vector<std::string> command = runner_command();
   command.push_back(other);
   return command;
 }
@@ -90,6 +100,9 @@ RunResult run_program(const std::string& binary, const std::string& dir,
     dup2(out, 1);
     dup2(err, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // Wine turns arguments and file names into UTF-16 by the locale's
+    // character set: UTF-8, whatever the test runner has.
+    if (command.size() > 1) setenv("LC_ALL", "C.UTF-8", 1);
     std::vector<char*> argv;
     for (const std::string& c : command) argv.push_back(const_cast<char*>(c.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -29,6 +29,12 @@ void write_file(const std::string& path, const std::string& bytes);
 void copy_dir(const std::string& from, const std::string& to);
 std::vector<std::string> list_dir(const std::string& dir);   // sorted names of plain files
 
+// The build that replaces `binary` (TOOLS_EXE_<name>, the Windows .exe),
+// or the empty text when the program runs as built here; and the words of
+// the command that runs it (TOOLS_RUNNER, default "wine").
+std::string other_build(const std::string& binary);
+std::vector<std::string> runner_command();
+
 struct RunResult {
   int status = -1;       // exit status, or 128 + signal
   std::string out;       // standard output

@@ -1,15 +1,63 @@
-// The command line both programs share: --help, --version and usage errors.
+// The command line both programs share: --help, --version and their short
+// forms, usage errors, and directories named in any script.  With
+// TOOLS_EXE_<name> set the same cases run on the Windows build under Wine,
+// and then also through cmd.exe.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "test_support.h"
 
 namespace {
 
+using test_support::RunResult;
+
 struct Program {
   const char* name;
   const char* binary;
-  const char* input;   // one input it reads, so that a run would write something
+  const char* input;     // one input it reads, so that a run would write something
+  const char* fixture;   // a fixture case of a clean run without arguments
 };
+
+bool windows_build(const Program& p) { return !test_support::other_build(p.binary).empty(); }
+
+// Windows writes standard error in text mode: CR LF where POSIX writes LF.
+std::string lf_lines(std::string text) {
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+// The differences between what a run left in `dir` and the fixture case:
+// every expected output with the same bytes, the inputs untouched, nothing
+// else.
+std::string fixture_differences(const std::string& case_dir, const std::string& dir) {
+  std::string report;
+  std::vector<std::string> want = test_support::list_dir(case_dir + "/expected");
+  for (const std::string& name : want) {
+    if (!test_support::file_exists(dir + "/" + name)) report += "missing " + name + "\n";
+    else if (test_support::read_file(dir + "/" + name) != test_support::read_file(case_dir + "/expected/" + name))
+      report += "differs: " + name + "\n";
+  }
+  for (const std::string& name : test_support::list_dir(case_dir + "/input"))
+    if (std::find(want.begin(), want.end(), name) == want.end()) want.push_back(name);
+  std::sort(want.begin(), want.end());
+  if (test_support::list_dir(dir) != want) report += "the directory holds other files than expected\n";
+  return report;
+}
+
+// A fresh directory `name` (its parts separated by '/') under a scratch
+// directory, holding the inputs of the fixture case; returns the scratch
+// directory.
+std::string project_named(const Program& p, const std::string& name) {
+  const std::string base = test_support::make_scratch_dir();
+  for (size_t slash = 0; (slash = name.find('/', slash + 1)) != std::string::npos;)
+    mkdir((base + "/" + name.substr(0, slash)).c_str(), 0755);
+  mkdir((base + "/" + name).c_str(), 0755);
+  test_support::copy_dir(std::string(FIXTURE_DIR) + "/" + p.fixture + "/input", base + "/" + name);
+  return base;
+}
 
 class CommandLine : public testing::TestWithParam<Program> {};
 
@@ -18,32 +66,113 @@ TEST_P(CommandLine, HelpVersionAndUsageErrors) {
   const std::string name = p.name;
   const std::string dir = test_support::make_scratch_dir();
   test_support::write_file(dir + "/" + p.input, "English\r\n");
+  const std::string usage = "Usage: " + name + " [";
+  const std::string version = name + " " TOOLS_VERSION "\n";
   const std::string hint = "Try '" + name + " --help' for more information.\n";
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string out_start;
     std::string err;
-  } cases[] = {
-      {{"--help"}, 0, "Usage: " + name + " [", ""},
-      {{"--version"}, 0, name + " 1.0.0\n", ""},
+  };
+  std::vector<Case> cases = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
       {{"--bogus"}, 2, "", name + ": unknown option '--bogus'\n" + hint},
       {{"-x"}, 2, "", name + ": unknown option '-x'\n" + hint},
       {{"a", "b"}, 2, "", name + ": more than one directory given ('a' and 'b')\n" + hint},
+      {{"-v"}, 2, "", name + ": unknown option '-v'\n" + hint},
   };
+  // "/?" asks for the usage on Windows; elsewhere it names a directory.
+  if (windows_build(p)) cases.push_back({{"/?"}, 0, usage, ""});
+  else cases.push_back({{"/?"}, 2, "", name + ": /?: cannot enter this directory: No such file or directory\n"});
+  if (name == "frame") {
+    const std::string twice = "frame: option '--html' given more than once\n" + hint;
+    cases.push_back({{"--html", "a.html", "--html", "b.html"}, 2, "", twice});
+    cases.push_back({{"--html=a.html", "--html", "a.html"}, 2, "", twice});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(name + " " + c.args[0]);
-    const test_support::RunResult r = test_support::run_program(p.binary, dir, c.args);
+    const RunResult r = test_support::run_program(p.binary, dir, c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(lf_lines(r.out).substr(0, c.out_start.size()), c.out_start);
+    EXPECT_EQ(lf_lines(r.err), c.err);
     EXPECT_EQ(test_support::list_dir(dir), std::vector<std::string>{p.input}) << "nothing may be written";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CommandLine,
-                         testing::Values(Program{"twingen", TWINGEN_BIN, "varexp.dat"},
-                                         Program{"frame", FRAME_BIN, "QX_check.txt"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+// The directory argument, relative to where the program starts, in the
+// scripts that a console code page cannot all hold; the outputs are those
+// of the fixture case byte for byte.
+TEST_P(CommandLine, DirectoryNamedInAnyScript) {
+  const Program& p = GetParam();
+  const std::string case_dir = std::string(FIXTURE_DIR) + "/" + p.fixture;
+  for (const std::string name : {"Станция №2", "水处理", "Chaufferie été", "My Projects/Boiler house 2"}) {
+    SCOPED_TRACE(name);
+    const std::string base = project_named(p, name);
+    std::vector<std::string> args = {name};
+    // frame's page, named in Cyrillic, goes to the directory it started in.
+    const std::string page = "карта " + std::string(p.name) + ".html";
+    if (std::string(p.name) == "frame") args = {"--html", page, name};
+    const RunResult r = test_support::run_program(p.binary, base, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fixture_differences(case_dir, base + "/" + name), "");
+    if (args.size() > 1) {
+      EXPECT_TRUE(test_support::file_exists(base + "/" + page));
+    }
+  }
+  const RunResult missing = test_support::run_program(p.binary, "/", {"Станция №3"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(lf_lines(missing.err),
+            std::string(p.name) + ": Станция №3: cannot enter this directory: No such file or directory\n");
+}
+
+// On Windows, through cmd.exe as a user types it: a relative directory in
+// quotes with a closing backslash reaches the program as a quote, and
+// names outside every code page come from the environment of a batch file.
+TEST_P(CommandLine, ThroughCmdOnWindows) {
+  const Program& p = GetParam();
+  const std::string exe = test_support::other_build(p.binary);
+  if (exe.empty()) GTEST_SKIP() << "runs on the Windows build (TOOLS_EXE_" << p.name << ")";
+  std::string windows_exe = "Z:" + exe;
+  std::replace(windows_exe.begin(), windows_exe.end(), '/', '\\');
+  const std::string case_dir = std::string(FIXTURE_DIR) + "/" + p.fixture;
+  struct Case {
+    std::string name;
+    std::string argument;   // as written in the batch file
+  } cases[] = {
+      {"My Projects/Boiler house 2", "\"My Projects\\Boiler house 2\\\""},
+      {"Boiler house 2", "\"%TOOLS_DIR%\\\""},
+      {"Станция №2", "\"%TOOLS_DIR%\\\""},
+      {"水处理", "%TOOLS_DIR%"},
+      {"水处理", ".\\%TOOLS_DIR%\\"},
+  };
+  // The environment reaches cmd.exe in UTF-16 by the locale's character set.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("TOOLS_EXE", windows_exe.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " as " + c.argument);
+    const std::string base = project_named(p, c.name);
+    test_support::write_file(base + "/run.bat", "@\"%TOOLS_EXE%\" " + c.argument + "\r\n");
+    setenv("TOOLS_DIR", c.name.c_str(), 1);
+    std::vector<std::string> command = test_support::runner_command();
+    command.insert(command.end(), {"cmd", "/c", "run.bat"});
+    const RunResult r = test_support::run_program(command[0], base, {command.begin() + 1, command.end()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fixture_differences(case_dir, base + "/" + c.name), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CommandLine,
+    testing::Values(Program{"twingen", TWINGEN_BIN, "varexp.dat", "twingen/variables_rejected_records"},
+                    Program{"frame", FRAME_BIN, "QX_check.txt", "frame/french_faults_and_conflict"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "textrec/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "textrec/platform.h"
 
@@ -13,8 +15,8 @@ namespace {
 Text g_start_directory;
 
 int usage_error(const ProgramInfo& info, const Text& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", info.name, message.c_str(),
-               info.name);
+  const Text name = info.name;
+  platform::write_message(name + ": " + message + "\nTry '" + name + " --help' for more information.\n");
   return 2;
 }
 
@@ -41,13 +43,14 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
   Text directory;
   bool have_directory = false;
   bool options_done = false;
+  std::vector<const char*> taken_options;
   for (int i = 1; i < argc; ++i) {
     const Text arg = argv[i];
-    if (!options_done && arg == "--help") {
+    if (!options_done && (arg == "--help" || arg == "-h" || platform::is_system_help_switch(arg))) {
       std::fputs(info.usage, stdout);
       return 0;
     }
-    if (!options_done && arg == "--version") {
+    if (!options_done && (arg == "--version" || arg == "-V")) {
       std::printf("%s %s\n", info.name, info.version);
       return 0;
     }
@@ -57,22 +60,29 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
     }
     if (!options_done && arg.size() > 1 && arg[0] == '-') {
       int taken = 0;
+      const char* name = nullptr;
       for (const ValueOption& option : options) {
         taken = take_value_option(argc, argv, i, option);
+        name = option.name;
         if (taken != 0) break;
       }
       if (taken < 0) return usage_error(info, "option '" + arg + "' needs a value");
       if (taken == 0) return usage_error(info, "unknown option '" + arg + "'");
+      // A second value would silently replace the first.
+      if (std::find(taken_options.begin(), taken_options.end(), name) != taken_options.end())
+        return usage_error(info, "option '" + Text(name) + "' given more than once");
+      taken_options.push_back(name);
       continue;
     }
-    if (have_directory) return usage_error(info, "more than one directory given ('" + directory + "' and '" + arg + "')");
-    directory = arg;
+    const Text named = platform::directory_argument(arg);
+    if (have_directory) return usage_error(info, "more than one directory given ('" + directory + "' and '" + named + "')");
+    directory = named;
     have_directory = true;
   }
   g_start_directory = platform::current_directory();
   if (have_directory && platform::change_directory(directory.c_str()) != 0) {
-    std::fprintf(stderr, "%s: %s: cannot enter this directory: %s\n", info.name, directory.c_str(),
-                 std::strerror(errno));
+    platform::write_message(Text(info.name) + ": " + directory + ": cannot enter this directory: " +
+                            std::strerror(errno) + "\n");
     return 2;
   }
   return kRunProgram;

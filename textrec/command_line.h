@@ -1,9 +1,10 @@
 // The command line shared by both programs:
 //   PROGRAM [OPTIONS] [DIR]
-// --help and --version print on standard output and end the run with 0;
-// an unknown option or a second directory prints a one-line message and a
-// hint to --help on standard error and ends it with 2.  DIR, when given,
-// becomes the current directory before anything is read.
+// --help (-h, and on Windows /?) and --version (-V) print on standard
+// output and end the run with 0; an unknown option, an option given twice
+// or a second directory prints a one-line message and a hint to --help on
+// standard error and ends it with 2.  DIR, when given, becomes the current
+// directory before anything is read.
 #pragma once
 
 #include <initializer_list>
@@ -14,7 +15,7 @@ namespace textrec {
 
 struct ProgramInfo {
   const char* name;      // "twingen"
-  const char* version;   // "1.0.0"
+  const char* version;   // TOOLS_VERSION
   const char* usage;     // the --help text, ending in a line feed
 };
 

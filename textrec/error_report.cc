@@ -60,8 +60,7 @@ void write_plain_words(const Fault& fault) {
   if (g_program == nullptr) return;
   const Text line = describe_fault(g_program, fault, g_explain) + "\n";
   std::fflush(stdout);
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  platform::write_message(line);
 }
 
 }  // namespace

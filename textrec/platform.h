@@ -16,9 +16,6 @@ int open_for_writing(const char* name, bool truncate);
 bool is_directory(int fd);
 int64_t file_size(int fd);                                   // -1 on failure
 int64_t read_at(int fd, char* data, size_t size, int64_t offset);
-// The file position of a file whose reads several threads can make at
-// once with read_at (a file that can be read at any offset); -1 otherwise.
-int64_t shared_read_position(int fd);
 bool seek_to(int fd, int64_t offset);
 int64_t read_some(int fd, char* data, size_t size);          // 0 at the end
 int64_t write_some(int fd, const char* data, size_t size);
@@ -30,8 +27,6 @@ int rename_no_replace(const char* old_name, const char* new_name);
 // letter case; empty when there is none, or more than one, or when the file
 // system does not tell case apart anyway.
 std::string find_other_case(const std::string& name);
-// The limit on the process's address space in bytes, 0 when there is none.
-int64_t address_space_limit();
 // Bytes of stack between `position` and the end of the stack, or -1.
 int64_t stack_bytes_below(const char* position, const char* base);
 // The current directory ("" when unknown), entering another one, and
@@ -39,13 +34,26 @@ int64_t stack_bytes_below(const char* position, const char* base);
 std::string current_directory();
 int change_directory(const char* name);
 bool is_absolute_path(const std::string& path);
-// Processors: those the calling thread may run on (empty when unknown),
-// the one it runs on now (-1 when unknown), and holding the calling
-// thread to some of them.  Only Linux tells and holds; elsewhere these
-// find nothing and hold nothing.
-std::vector<int> allowed_processors();
-int current_processor();
-bool hold_to_processors(const int* processors, size_t count);
+// Names and messages are UTF-8 on every system.  On Windows the arguments
+// come from the UTF-16 command line and every file-system call above is
+// made in UTF-16, so that a name outside the console's code page reaches
+// the file system as it was typed.
+#ifdef _WIN32
+// Runs `program` with the UTF-16 arguments of wmain turned into UTF-8.
+int run_with_utf8_arguments(int argc, wchar_t** argv, int (*program)(int, char**));
+#endif
+// A directory argument as it was meant: the Windows command line turns a
+// closing backslash and quote ("D:\My Projects\") into a quote inside the
+// argument, and no Windows name can hold a quote, so such a quote stands
+// for the backslash.  Elsewhere the argument as it is.
+std::string directory_argument(const std::string& argument);
+// The system's own way of asking a program for its usage: "/?" on Windows,
+// none elsewhere.
+bool is_system_help_switch(const std::string& argument);
+// Writes a message (UTF-8 text with line feeds) on standard error: on a
+// Windows console as UTF-16, so that every name in it shows; otherwise the
+// bytes as they are.
+void write_message(const std::string& text);
 // Prepares the console for the report: binary mode on Windows; on POSIX a
 // console whose reader has gone (PROGRAM | head) must make the report's
 // write fail, not kill the run before it has closed its files.

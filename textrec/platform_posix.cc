@@ -1,9 +1,6 @@
 // POSIX side of the platform calls.
 #ifndef _WIN32
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "textrec/platform.h"
 
@@ -36,12 +34,6 @@ int64_t read_at(int fd, char* data, size_t size, int64_t offset) {
   do n = pread(fd, data, size, offset);
   while (n < 0 && errno == EINTR);
   return n;
-}
-
-int64_t shared_read_position(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return lseek(fd, 0, SEEK_CUR);
 }
 
 bool seek_to(int fd, int64_t offset) { return lseek(fd, offset, SEEK_SET) == offset; }
@@ -113,12 +105,6 @@ std::string find_other_case(const std::string& name) {
   return slash == std::string::npos ? found : name.substr(0, slash + 1) + found;
 }
 
-int64_t address_space_limit() {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-  return static_cast<int64_t>(limit.rlim_cur);
-}
-
 int64_t stack_bytes_below(const char* position, const char* base) {
   struct rlimit limit;
   int64_t size = 8 << 20;
@@ -137,32 +123,14 @@ int change_directory(const char* name) { return chdir(name); }
 
 bool is_absolute_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-#if defined(__linux__)
-std::vector<int> allowed_processors() {
-  cpu_set_t set;
-  std::vector<int> processors;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
-  for (int p = 0; p < CPU_SETSIZE; ++p)
-    if (CPU_ISSET(p, &set)) processors.push_back(p);
-  return processors;
-}
+std::string directory_argument(const std::string& argument) { return argument; }
 
-int current_processor() { return sched_getcpu(); }
+bool is_system_help_switch(const std::string&) { return false; }
 
-bool hold_to_processors(const int* processors, size_t count) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (size_t i = 0; i < count; ++i) {
-    if (processors[i] < 0 || processors[i] >= CPU_SETSIZE) return false;
-    CPU_SET(processors[i], &set);
-  }
-  return count != 0 && sched_setaffinity(0, sizeof set, &set) == 0;
+void write_message(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
-#else
-std::vector<int> allowed_processors() { return {}; }
-int current_processor() { return -1; }
-bool hold_to_processors(const int*, size_t) { return false; }
-#endif
 
 void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
 

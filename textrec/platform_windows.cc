@@ -9,6 +9,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "textrec/platform.h"
 
@@ -31,22 +34,42 @@ int errno_of(DWORD error) {
   }
 }
 
+// Names and messages are UTF-8 inside the programs and UTF-16 in every
+// call made here.  Bytes that are not UTF-8 become U+FFFD.
+std::wstring utf16(const char* text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (size <= 1) return std::wstring();
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), size);
+  wide.resize(static_cast<size_t>(size) - 1);
+  return wide;
+}
+
+std::string utf8(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+  text.resize(static_cast<size_t>(size) - 1);
+  return text;
+}
+
 bool names_directory(const char* name) {
-  const DWORD attributes = GetFileAttributesA(name);
+  const DWORD attributes = GetFileAttributesW(utf16(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
 
 int open_for_reading(const char* name) {
-  const int fd = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int fd = _wopen(utf16(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0 && errno == EACCES && names_directory(name)) errno = EISDIR;
   return fd;
 }
 
 int open_for_writing(const char* name, bool truncate) {
-  const int fd = _open(name, (truncate ? _O_WRONLY | _O_TRUNC : _O_RDWR) | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
+  const int fd = _wopen(utf16(name).c_str(), (truncate ? _O_WRONLY | _O_TRUNC : _O_RDWR) | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE);
   if (fd < 0 && errno == EACCES && names_directory(name)) errno = EISDIR;
   return fd;
 }
@@ -65,9 +88,6 @@ int64_t read_at(int fd, char* data, size_t size, int64_t offset) {
 
 bool seek_to(int fd, int64_t offset) { return _lseeki64(fd, offset, SEEK_SET) == offset; }
 
-// read_at moves the one file position here: no two threads may use it.
-int64_t shared_read_position(int) { return -1; }
-
 int64_t read_some(int fd, char* data, size_t size) { return _read(fd, data, static_cast<unsigned>(size)); }
 
 int64_t write_some(int fd, const char* data, size_t size) {
@@ -76,23 +96,16 @@ int64_t write_some(int fd, const char* data, size_t size) {
 
 int close_fd(int fd) { return _close(fd); }
 
-bool exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const char* name) { return GetFileAttributesW(utf16(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 int rename_no_replace(const char* old_name, const char* new_name) {
-  if (MoveFileExA(old_name, new_name, 0)) return 0;
+  if (MoveFileExW(utf16(old_name).c_str(), utf16(new_name).c_str(), 0)) return 0;
   errno = errno_of(GetLastError());
   return -1;
 }
 
 // Windows file names do not tell letter case apart.
 std::string find_other_case(const std::string&) { return std::string(); }
-
-// Threads are left where the system puts them.
-std::vector<int> allowed_processors() { return {}; }
-int current_processor() { return -1; }
-bool hold_to_processors(const int*, size_t) { return false; }
-
-int64_t address_space_limit() { return 0; }  // a job object's limit is not looked for
 
 int64_t stack_bytes_below(const char* position, const char*) {
   ULONG_PTR low = 0, high = 0;
@@ -101,14 +114,44 @@ int64_t stack_bytes_below(const char* position, const char*) {
 }
 
 std::string current_directory() {
-  char buf[4096];
-  return _getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+  std::vector<wchar_t> buf(32768);
+  return _wgetcwd(buf.data(), static_cast<int>(buf.size())) ? utf8(buf.data()) : std::string();
 }
 
-int change_directory(const char* name) { return _chdir(name); }
+int change_directory(const char* name) { return _wchdir(utf16(name).c_str()); }
 
 bool is_absolute_path(const std::string& path) {
   return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
+}
+
+int run_with_utf8_arguments(int argc, wchar_t** argv, int (*program)(int, char**)) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < argc; ++i) texts.push_back(utf8(argv[i]));
+  std::vector<char*> args;
+  for (std::string& text : texts) args.push_back(text.data());
+  args.push_back(nullptr);
+  return program(argc, args.data());
+}
+
+std::string directory_argument(const std::string& argument) {
+  if (argument.size() > 1 && argument.back() == '"') return argument.substr(0, argument.size() - 1) + "\\";
+  return argument;
+}
+
+bool is_system_help_switch(const std::string& argument) { return argument == "/?"; }
+
+void write_message(const std::string& text) {
+  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && console != nullptr && GetConsoleMode(console, &mode)) {
+    std::fflush(stderr);
+    const std::wstring wide = utf16(text.c_str());
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 void prepare_console() { _setmode(_fileno(stdout), _O_BINARY); }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "textrec/command_line.h"
+#include "textrec/platform.h"
 #include "textrec/text_output.h"
 #include "twingen/driver.h"
 
@@ -20,8 +21,8 @@ const char kUsage[] =
     "         param.sim, prog.sim, script.sim, com_slav.dat\n"
     "\n"
     "Options:\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0  the run ended cleanly\n"
@@ -38,9 +39,7 @@ void twingen_report_steps(const textrec::Fault&) {
   textrec::beep();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_twingen(int argc, char** argv) {
   const int action = textrec::parse_command_line(argc, argv, kInfo);
   if (action != textrec::kRunProgram) return action;
   textrec::install_error_report();
@@ -55,3 +54,13 @@ int main(int argc, char** argv) {
     return textrec::report_fault(textrec::make_fault(14), twingen_report_steps);
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The UTF-16 arguments, so that a directory named outside the console's
+// code page reaches the program.
+int wmain(int argc, wchar_t** argv) { return textrec::platform::run_with_utf8_arguments(argc, argv, run_twingen); }
+#else
+int main(int argc, char** argv) { return run_twingen(argc, argv); }
+#endif

@@ -83,11 +83,13 @@ struct VariableValues {
   Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
   // The same as a list of positions, in order, when the line has at most
-  // kListedCommas of them (comma_count is then their number, else -1).
+  // kListedCommas of them (comma_count is then their number, else -1),
+  // and the index in it of the first comma after the first double quote
+  // (-1 when there is none).
   static constexpr int kListedCommas = 64;
   uint16_t comma_at[kListedCommas] = {};
   int comma_count = -1;
-  int comma_cursor = 0;            // where the last search in the list ended
+  int comma_after_quote = -1;
   int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it

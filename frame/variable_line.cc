@@ -45,7 +45,6 @@ constexpr TypeEntry kTypes[] = {
 // its comma in a step or two of the list.
 void list_commas(VariableValues& v, size_t size) {
   int count = 0;
-  v.comma_cursor = 0;
   for (size_t w = 0; w * 64 < size; ++w) {
     for (uint64_t bits = v.commas[w]; bits != 0; bits &= bits - 1) {
       if (count == VariableValues::kListedCommas) {
@@ -56,7 +55,20 @@ void list_commas(VariableValues& v, size_t size) {
     }
   }
   v.comma_count = count;
+  v.comma_after_quote = -1;
+  if (v.first_quote != 0)
+    for (int i = 0; i < count; ++i)
+      if (v.comma_at[i] > v.first_quote) {
+        v.comma_after_quote = i;
+        break;
+      }
 }
+
+// One step of a separator chain over the whole line in the comma list: from
+// the comma of index i (-1 for position 0) to the next one, or to -1 (the
+// position 0 that a step finding nothing gives).
+int next_listed(const VariableValues& v, int i) { return i + 1 < v.comma_count ? i + 1 : -1; }
+int listed_position(const VariableValues& v, int i) { return i < 0 ? 0 : v.comma_at[i]; }
 
 // Marks where the commas of the line being handled stand (the same in the
 // line as read and upper-cased): bit i % 64 of word i / 64 for byte i.
@@ -118,27 +130,17 @@ void mark_commas(CheckerState& state) {
   words[size / 64] = last;
   if (quote == size && last_quotes != 0) quote = size / 64 * 64 + static_cast<size_t>(std::countr_zero(last_quotes));
   state.variable.first_quote = quote == size ? 0 : static_cast<int>(quote) + 1;
-  list_commas(state.variable, size);
 }
 
 // Position of the first comma after position p in `text`, the line or a
 // leading part of it; 0 when none.  (The same as find_text(p + 1, text,
 // ","), as one step of a separator chain: after a 0 the next step
 // searches from the start.)
-[[gnu::always_inline]] inline int next_comma(CheckerState& state, std::string_view text, int p) {
+int next_comma(const CheckerState& state, std::string_view text, int p) {
   if (p < 0) textrec::raise_fault(5);
   const size_t from = static_cast<size_t>(p);
   if (from >= text.size()) return 0;
-  VariableValues& v = state.variable;
-  if (v.comma_count >= 0) {
-    // The cuts mostly ask for the comma after the one found last.
-    int i = v.comma_cursor;
-    while (i > 0 && v.comma_at[i - 1] > p) --i;
-    while (i < v.comma_count && v.comma_at[i] <= p) ++i;
-    v.comma_cursor = i;
-    return i < v.comma_count && v.comma_at[i] <= text.size() ? v.comma_at[i] : 0;
-  }
-  const std::vector<uint64_t>& words = v.commas;
+  const std::vector<uint64_t>& words = state.variable.commas;
   size_t w = from / 64;
   uint64_t bits = words[w] & (~uint64_t{0} << (from % 64));
   while (bits == 0) {
@@ -231,7 +233,7 @@ int find_key(CheckerState& state) {
 
 // The frame key, and the type designator between the key and the next
 // comma.  Returns the position of that comma, or 0 to stop.
-int find_frame_part(CheckerState& state) {
+int find_frame_part(CheckerState& state, int& c1_index) {
   const Text& key = state.current_frame.frame_key;
   textrec::set_section(section::kKeyLookup);
   int k = find_key(state);
@@ -240,7 +242,18 @@ int find_frame_part(CheckerState& state) {
     return 0;
   }
   int e = k + textrec::text_length(key) - 1;
-  int c1 = next_comma(state, state.line_upper, e);
+  int c1 = 0;
+  const VariableValues& v = state.variable;
+  if (v.comma_count >= 0) {
+    int i = 0;
+    while (i < v.comma_count && v.comma_at[i] <= e) ++i;
+    if (i < v.comma_count && e >= 0 && static_cast<size_t>(e) < state.line_upper.size()) {
+      c1 = v.comma_at[i];
+      c1_index = i;
+    }
+  } else {
+    c1 = next_comma(state, state.line_upper, e);
+  }
   if (c1 == 0) return 0;
   state.variable.type_designator.assign(between(state.line_upper, e, c1));
   return c1;
@@ -248,12 +261,16 @@ int find_frame_part(CheckerState& state) {
 
 // Offset, bit, bit index and length, with the range and length checks.
 // Returns false when a fault line was written.
-bool cut_position(CheckerState& state, int c1) {
+bool cut_position(CheckerState& state, int c1, int c1_index) {
   VariableValues& v = state.variable;
   textrec::set_section(section::kOffsetAndBit);
-  int c2 = next_comma(state, state.line_upper, c1);
+  // The three commas after c1, from the list when there is one.
+  const bool listed = v.comma_count >= 0;
+  const int i2 = listed ? next_listed(v, c1_index) : 0, i3 = listed ? next_listed(v, i2) : 0;
+  const int i4 = listed ? next_listed(v, i3) : 0;
+  int c2 = listed ? listed_position(v, i2) : next_comma(state, state.line_upper, c1);
   v.offset = field_int32(between(state.line_text, c1, c2));
-  int c3 = next_comma(state, state.line_upper, c2);
+  int c3 = listed ? listed_position(v, i3) : next_comma(state, state.line_upper, c2);
   v.bit = field_int16(between(state.line_upper, c2, c3));
 
   textrec::set_section(section::kLengthChecks);
@@ -262,7 +279,7 @@ bool cut_position(CheckerState& state, int c1) {
     report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
-  int c4 = next_comma(state, state.line_upper, c3);
+  int c4 = listed ? listed_position(v, i4) : next_comma(state, state.line_upper, c3);
   v.bit_length = field_int16(between(state.line_upper, c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
@@ -445,23 +462,45 @@ void build_row_text(CheckerState& state) {
   const Text& line = state.line_text;
   const std::string_view sep = state.column_separator;
   textrec::set_section(section::kRowText);
-  int q = state.variable.first_quote;
-  int p = 0;
-  if (q != 0) p = next_comma(state, line, next_comma(state, line, q));
-  else
-    for (int step = 0; step < 9; ++step) p = next_comma(state, line, p);
-  const std::string_view leading = textrec::slice_view(line, 1, p - 1);
-  int a = next_comma(state, leading, 0);
-  const std::string_view column1 = between(leading, 0, a);
-  int b = next_comma(state, leading, a);
-  const std::string_view column2 = between(leading, a, b);
-  int prev = b;
-  int first_empty = 0;
-  for (int step = 0; step < 6; ++step) {
-    int next = next_comma(state, leading, prev);
-    if (next - prev == 1 && first_empty == 0) first_empty = prev;
-    prev = next;
+  const VariableValues& v = state.variable;
+  int q = v.first_quote;
+  // The end of the leading part, p, is a comma of the line; when at least
+  // eight commas stand before it, every comma the cuts below look for is
+  // one of those eight, in turn, and the list gives them without a search.
+  int p_index = -1;
+  if (v.comma_count >= 0) {
+    if (q != 0 && v.comma_after_quote >= 0) p_index = next_listed(v, v.comma_after_quote);
+    else if (q == 0 && v.comma_count >= 9) p_index = 8;
   }
+  int p = 0, a, b, prev, first_empty = 0;
+  std::string_view leading;
+  if (p_index >= 8) {
+    p = v.comma_at[p_index];
+    leading = textrec::slice_view(line, 1, p - 1);
+    a = v.comma_at[0];
+    b = v.comma_at[1];
+    prev = b;
+    for (int step = 0; step < 6; ++step) {
+      const int next = v.comma_at[2 + step];
+      if (next - prev == 1 && first_empty == 0) first_empty = prev;
+      prev = next;
+    }
+  } else {
+    if (q != 0) p = next_comma(state, line, next_comma(state, line, q));
+    else
+      for (int step = 0; step < 9; ++step) p = next_comma(state, line, p);
+    leading = textrec::slice_view(line, 1, p - 1);
+    a = next_comma(state, leading, 0);
+    b = next_comma(state, leading, a);
+    prev = b;
+    for (int step = 0; step < 6; ++step) {
+      int next = next_comma(state, leading, prev);
+      if (next - prev == 1 && first_empty == 0) first_empty = prev;
+      prev = next;
+    }
+  }
+  const std::string_view column1 = between(leading, 0, a);
+  const std::string_view column2 = between(leading, a, b);
   if (first_empty == 0) first_empty = prev;
   const std::string_view name_fields = between(leading, b, first_empty);
   const std::string_view trailing_fields = textrec::slice_view(leading, prev + 2);
@@ -489,9 +528,11 @@ void build_row_text(CheckerState& state) {
 
 void process_variable_line(CheckerState& state) {
   mark_commas(state);
-  int c1 = find_frame_part(state);
+  list_commas(state.variable, state.line_text.size());
+  int c1_index = -1;
+  int c1 = find_frame_part(state, c1_index);
   if (c1 == 0) return;
-  if (!cut_position(state, c1)) return;
+  if (!cut_position(state, c1, c1_index)) return;
   if (!form_address_column(state)) return;
   build_row_text(state);
   place_variable(state, static_cast<int32_t>(state.variable.bit_index), state.variable.bit_length,

@@ -82,11 +82,11 @@ struct VariableValues {
   Text name;                       // the Variable column of the row text
   Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
-  // The same as a list of positions, in order, when the line has at most
-  // kListedCommas of them (comma_count is then their number, else -1),
-  // and the index in it of the first comma after the first double quote
-  // (-1 when there is none).
-  static constexpr int kListedCommas = 64;
+  // The same as a list of positions, in order, for a line of at most
+  // kListedCommas bytes (comma_count is then their number, else -1), and
+  // the index in it of the first comma after the first double quote (-1
+  // when there is none).
+  static constexpr int kListedCommas = 256;
   uint16_t comma_at[kListedCommas] = {};
   int comma_count = -1;
   int comma_after_quote = -1;

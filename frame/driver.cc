@@ -56,8 +56,8 @@ void check_lines(CheckerState& state) {
   for (;;) {
     textrec::set_section(section::kLoop);
     if (textrec::read_plain_line(state.check_file, kSectionWordLengths, line)) {
+      // (The variable-line handler upper-cases what it needs of the line.)
       state.line_text.assign(line);
-      textrec::upper_case_into(state.line_text, state.line_upper);
       textrec::set_section(section::kFrameOrVariable);
       process_variable_line(state);
       textrec::set_section(section::kLoopReturn);

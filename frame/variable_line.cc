@@ -40,28 +40,35 @@ constexpr TypeEntry kTypes[] = {
     {"CST", Kind::text, 255, section::kTextType},
 };
 
-// The positions of the line's commas from its marks, when there are few
-// enough of them (the usual line has a dozen or two): every cut then finds
-// its comma in a step or two of the list.
+// The positions of the line's commas from its marks, for a line short
+// enough that the list cannot overflow (the usual line is well under it):
+// every cut then finds its comma in a step or two of the list.  The same
+// pass finds the first comma after the first double quote.
 void list_commas(VariableValues& v, size_t size) {
+  v.comma_count = -1;
+  v.comma_after_quote = -1;
+  if (size > static_cast<size_t>(VariableValues::kListedCommas)) return;
   int count = 0;
+  const size_t quote = static_cast<size_t>(v.first_quote);  // 1-based, 0 when none
   for (size_t w = 0; w * 64 < size; ++w) {
     for (uint64_t bits = v.commas[w]; bits != 0; bits &= bits - 1) {
-      if (count == VariableValues::kListedCommas) {
-        v.comma_count = -1;
-        return;
-      }
-      v.comma_at[count++] = static_cast<uint16_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)) + 1);
+      const size_t at = w * 64 + static_cast<size_t>(std::countr_zero(bits)) + 1;
+      if (at > quote && v.comma_after_quote < 0 && quote != 0) v.comma_after_quote = count;
+      v.comma_at[count++] = static_cast<uint16_t>(at);
     }
   }
   v.comma_count = count;
-  v.comma_after_quote = -1;
-  if (v.first_quote != 0)
-    for (int i = 0; i < count; ++i)
-      if (v.comma_at[i] > v.first_quote) {
-        v.comma_after_quote = i;
-        break;
-      }
+}
+
+// The index of the first listed comma after position p, or comma_count.
+int first_listed_after(const VariableValues& v, int p) {
+  int low = 0, high = v.comma_count;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (v.comma_at[mid] <= p) low = mid + 1;
+    else high = mid;
+  }
+  return low;
 }
 
 // One step of a separator chain over the whole line in the comma list: from
@@ -204,13 +211,47 @@ bool same_bytes(const char* p, std::string_view text) {
   return a == b && c == d;
 }
 
+// Eight bytes upper-cased as upper_case does it: only 'a' to 'z' change.
+uint64_t upper_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~kHigh;
+  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // high bit: at least 'a'
+  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);  // high bit: beyond 'z'
+  const uint64_t lower = from_a & ~past_z & ~w & kHigh;
+  return w - (lower >> 2);
+}
+
+uint64_t load_word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether the bytes at p, upper-cased, are those of the upper-cased text.
+bool same_upper_bytes(const char* p, std::string_view text) {
+  const size_t n = text.size();
+  const char* t = text.data();
+  if (n >= 8 && n <= 16)
+    return upper_word(load_word(p)) == load_word(t) && upper_word(load_word(p + n - 8)) == load_word(t + n - 8);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (upper_word(load_word(p + i)) != load_word(t + i)) return false;
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != t[i]) return false;
+  }
+  return true;
+}
+
 // The position of the frame key in the upper-cased line, as
-// find_text(1, line, key) gives it.  A key with commas can only stand
-// where the line has commas at the same distances: the comma marks give
-// those few places, in order, and only they are compared.
+// find_text(1, line_upper, key) gives it.  A key with commas can only
+// stand where the line has commas at the same distances: the comma marks
+// give those few places, in order, and only they are compared, upper-cased
+// on the way.  Without commas the key is looked for in line_upper, which is
+// made for it.
 int find_key(CheckerState& state) {
   const Text& key = state.current_frame.frame_key;
-  const std::string_view line = state.line_upper;
+  const std::string_view line = state.line_text;
   VariableValues& v = state.variable;
   if (v.key_seen.size() != key.size() || !same_bytes(v.key_seen.data(), key)) {
     v.key_seen = key;
@@ -218,14 +259,17 @@ int find_key(CheckerState& state) {
     for (size_t i = 0; i < key.size(); ++i)
       if (key[i] == ',') v.key_commas.push_back(static_cast<uint32_t>(i));
   }
-  if (v.key_commas.empty()) return textrec::find_text(1, line, key);
+  if (v.key_commas.empty()) {
+    textrec::upper_case_into(state.line_text, state.line_upper);
+    return textrec::find_text(1, state.line_upper, key);
+  }
   for (size_t base = 0; base + key.size() <= line.size(); base += 64) {
     uint64_t places = ~uint64_t{0};
     for (const uint32_t offset : v.key_commas) places &= commas_from(v.commas, base + offset);
     for (; places != 0; places &= places - 1) {
       const size_t at = base + static_cast<size_t>(std::countr_zero(places));
       if (at + key.size() > line.size()) return 0;  // the later places lie further on
-      if (same_bytes(line.data() + at, key)) return static_cast<int>(at) + 1;
+      if (same_upper_bytes(line.data() + at, key)) return static_cast<int>(at) + 1;
     }
   }
   return 0;
@@ -245,17 +289,19 @@ int find_frame_part(CheckerState& state, int& c1_index) {
   int c1 = 0;
   const VariableValues& v = state.variable;
   if (v.comma_count >= 0) {
-    int i = 0;
-    while (i < v.comma_count && v.comma_at[i] <= e) ++i;
-    if (i < v.comma_count && e >= 0 && static_cast<size_t>(e) < state.line_upper.size()) {
+    const int i = first_listed_after(v, e);
+    if (i < v.comma_count && e >= 0 && static_cast<size_t>(e) < state.line_text.size()) {
       c1 = v.comma_at[i];
       c1_index = i;
     }
   } else {
-    c1 = next_comma(state, state.line_upper, e);
+    c1 = next_comma(state, state.line_text, e);
   }
   if (c1 == 0) return 0;
-  state.variable.type_designator.assign(between(state.line_upper, e, c1));
+  // The designator as the upper-cased line has it.
+  Text& designator = state.variable.type_designator;
+  designator.assign(between(state.line_text, e, c1));
+  textrec::upper_case_in_place(designator);
   return c1;
 }
 
@@ -268,10 +314,13 @@ bool cut_position(CheckerState& state, int c1, int c1_index) {
   const bool listed = v.comma_count >= 0;
   const int i2 = listed ? next_listed(v, c1_index) : 0, i3 = listed ? next_listed(v, i2) : 0;
   const int i4 = listed ? next_listed(v, i3) : 0;
-  int c2 = listed ? listed_position(v, i2) : next_comma(state, state.line_upper, c1);
+  // (The commas are those of the upper-cased line, and the number syntax
+  // reads its letters in either case: the fields are cut from the line as
+  // read.)
+  int c2 = listed ? listed_position(v, i2) : next_comma(state, state.line_text, c1);
   v.offset = field_int32(between(state.line_text, c1, c2));
-  int c3 = listed ? listed_position(v, i3) : next_comma(state, state.line_upper, c2);
-  v.bit = field_int16(between(state.line_upper, c2, c3));
+  int c3 = listed ? listed_position(v, i3) : next_comma(state, state.line_text, c2);
+  v.bit = field_int16(between(state.line_text, c2, c3));
 
   textrec::set_section(section::kLengthChecks);
   v.bit_index = static_cast<int64_t>(v.offset) * 8 + v.bit;
@@ -279,8 +328,8 @@ bool cut_position(CheckerState& state, int c1, int c1_index) {
     report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
-  int c4 = listed ? listed_position(v, i4) : next_comma(state, state.line_upper, c3);
-  v.bit_length = field_int16(between(state.line_upper, c3, c4));
+  int c4 = listed ? listed_position(v, i4) : next_comma(state, state.line_text, c3);
+  v.bit_length = field_int16(between(state.line_text, c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
     report_fault_line(state, {state.current_equipment.zero_length_message, " "});
@@ -452,6 +501,53 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
   return to + part.size();
 }
 
+// The row text of a line whose leading part ends at the listed comma of
+// index p_index (8 or later), the first empty field of its name at the
+// listed comma of index f: the same text as the general cut below gives,
+// from the list.  Columns 1 to 3 stand in the line one after the other,
+// so they are copied at once and their commas overwritten.  Returns false,
+// having changed nothing, for a name that starts empty (whose cut faults).
+bool build_listed_row(CheckerState& state, int p_index, int f) {
+  VariableValues& v = state.variable;
+  const Text& line = state.line_text;
+  if (f < 2 || state.column_separator.size() != 1) return false;
+  const char sep = state.column_separator[0];
+  const int p = v.comma_at[p_index], a = v.comma_at[0], b = v.comma_at[1];
+  const int first_empty = v.comma_at[f], prev = v.comma_at[7];
+  const size_t leading_size = static_cast<size_t>(p - 1);
+  const size_t trailing_from = static_cast<size_t>(prev + 1);  // the character after the eighth comma is left out
+  const size_t trailing_size = trailing_from < leading_size ? leading_size - trailing_from : 0;
+  const size_t head = static_cast<size_t>(first_empty - 1);
+  const std::string_view prefix = state.current_frame.label_prefix;
+  const std::string_view address = v.address_column;
+  if (state.page != nullptr) {
+    // The Variable column, for the page.
+    v.name.assign(line, static_cast<size_t>(b), static_cast<size_t>(first_empty - 1 - b));
+    for (int i = 2; i < f; ++i) v.name[static_cast<size_t>(v.comma_at[i] - 1 - b)] = '.';
+  }
+  const size_t total = 3 + prefix.size() + address.size() + head + trailing_size;
+  if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
+  Text& row = v.row_text;
+  row.resize(total);
+  char* to = row.data();
+  *to++ = sep;
+  to = put(put(to, prefix), address);
+  *to++ = sep;
+  char* columns = to;
+  std::memcpy(columns, line.data(), head);
+  columns[a - 1] = sep;
+  columns[b - 1] = sep;
+  for (int i = 2; i < f; ++i) columns[v.comma_at[i] - 1] = '.';
+  to += head;
+  *to++ = sep;
+  if (trailing_size != 0) {
+    std::memcpy(to, line.data() + trailing_from, trailing_size);
+    for (int i = 8; i < p_index; ++i)
+      if (static_cast<size_t>(v.comma_at[i]) > trailing_from) to[static_cast<size_t>(v.comma_at[i]) - 1 - trailing_from] = ';';
+  }
+  return true;
+}
+
 // The row text, from the leading part of the line (before the
 // second comma after the first double quote, or before the ninth comma):
 // Type, Tag, the Variable name joined with "." up to the first empty
@@ -475,6 +571,13 @@ void build_row_text(CheckerState& state) {
   int p = 0, a, b, prev, first_empty = 0;
   std::string_view leading;
   if (p_index >= 8) {
+    int f = 7;  // where the name's first empty field starts, as an index of the list
+    for (int i = 1; i < 7; ++i)
+      if (v.comma_at[i + 1] - v.comma_at[i] == 1) {
+        f = i;
+        break;
+      }
+    if (build_listed_row(state, p_index, f)) return;
     p = v.comma_at[p_index];
     leading = textrec::slice_view(line, 1, p - 1);
     a = v.comma_at[0];

@@ -1,5 +1,6 @@
 #include "frame/address_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "frame/sections.h"
@@ -14,17 +15,30 @@ Text address_text(const CheckerState& state, int32_t address) {
 }
 
 void append_address_text(Text& out, const CheckerState& state, int32_t address) {
-  // (Only running out of memory can fail here.)
+  // (Only running out of memory can fail here.)  The text is made in a
+  // small buffer and added at once.
   textrec::SectionScope hex_part(section::kHexAddress);
+  char text[16];
+  char* end = text;
   if (state.current_equipment.hex_addresses) {
-    out += textrec::hex_text(address);
-    return;
+    // Upper-case hexadecimal of the unsigned 32-bit pattern, as hex_text.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    uint32_t v = static_cast<uint32_t>(address);
+    char reversed[8];
+    int n = 0;
+    do {
+      reversed[n++] = kDigits[v & 15];
+      v >>= 4;
+    } while (v != 0);
+    while (n > 0) *end++ = reversed[--n];
+  } else {
+    textrec::set_section(section::kDecimalAddress);
+    char digits[12];
+    const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
+    if (state.current_equipment.zero_pad && size < 4) end = std::fill_n(end, 4 - size, '0');
+    end = std::copy_n(digits, size, end);
   }
-  textrec::set_section(section::kDecimalAddress);
-  char digits[12];
-  const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
-  if (state.current_equipment.zero_pad && size < 4) out.append(4 - size, '0');
-  out.append(digits, size);
+  out.append(text, static_cast<size_t>(end - text));
 }
 
 }  // namespace frame

@@ -58,19 +58,16 @@ void clear_units(int16_t* units, int32_t length) {
   while (at < length && units[at] == -1) units[at++] = 0;
 }
 
-std::string_view gap_message(const CheckerState& state) {
-  textrec::SectionScope gap_section(section::kGap);
-  return state.english ? "; Gap =" : "; Libre =";
-}
-
 // The gap line: the message, then the number text of the gap (its sign
 // position, blank or "-", then the digits).  The free-space line is
-// written the same way.
+// written the same way.  (Called in the gap's section.)
 void write_gap_line(CheckerState& state, int32_t shown, bool free_space) {
+  // The message of the run's language and its blank, sixteen bytes copied
+  // at once.
+  static constexpr char kEnglish[16] = "; Gap = ", kFrench[16] = "; Libre = ";
   char line[40];
-  const std::string_view message = gap_message(state);
-  std::memcpy(line, message.data(), message.size());
-  char* end = line + message.size();
+  std::memcpy(line, state.english ? kEnglish : kFrench, 16);
+  char* end = line + (state.english ? 7 : 9);
   if (shown >= 0) *end++ = ' ';
   end = std::to_chars(end, line + sizeof line, shown).ptr;
   const std::string_view text(line, static_cast<size_t>(end - line));

@@ -166,13 +166,30 @@ std::string_view between(std::string_view text, int a, int b) { return textrec::
 // usual one, is the whole number it spells and needs no rounding; any
 // other, or one out of range, goes through the number syntax and its
 // rounding (with their faults).
+// The value of a field of one to four decimal digits, the usual one, or -1.
+[[gnu::always_inline]] inline int32_t short_digits_value(std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0 || n > 4) return -1;
+  int32_t v = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
+    if (d > 9) return -1;
+    v = v * 10 + static_cast<int32_t>(d);
+  }
+  return v;
+}
+
 int16_t field_int16(std::string_view text) {
+  const int32_t digits = short_digits_value(text);
+  if (digits >= 0) return static_cast<int16_t>(digits);
   uint64_t value = 0;
   if (textrec::decimal_digits_value(text, value) && value <= INT16_MAX) return static_cast<int16_t>(value);
   return textrec::round_to_int16(textrec::leading_number_of_field(text));
 }
 
 int32_t field_int32(std::string_view text) {
+  const int32_t digits = short_digits_value(text);
+  if (digits >= 0) return digits;
   uint64_t value = 0;
   if (textrec::decimal_digits_value(text, value) && value <= INT32_MAX) return static_cast<int32_t>(value);
   return textrec::round_to_int32(textrec::leading_number_of_field(text));
@@ -298,10 +315,16 @@ int find_frame_part(CheckerState& state, int& c1_index) {
     c1 = next_comma(state, state.line_text, e);
   }
   if (c1 == 0) return 0;
-  // The designator as the upper-cased line has it.
+  // The designator as the upper-cased line has it (mostly one letter).
   Text& designator = state.variable.type_designator;
-  designator.assign(between(state.line_text, e, c1));
-  textrec::upper_case_in_place(designator);
+  const std::string_view cut = between(state.line_text, e, c1);
+  if (cut.size() == 1) {
+    const char c = cut[0];
+    designator.assign(1, c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  } else {
+    designator.assign(cut);
+    textrec::upper_case_in_place(designator);
+  }
   return c1;
 }
 

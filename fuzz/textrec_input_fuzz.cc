@@ -1,9 +1,9 @@
-// read_line, read_plain_stretch and read_items over arbitrary bytes.
+// read_line, read_plain_line and read_items over arbitrary bytes.
 //
 // The bytes become a file.  A first pass reads it line by line and checks
 // every line, the end test and the final error 62 against a byte-by-byte
-// model of the line rules; another does the same taking lines in bulk
-// where the reader allows.  A second pass opens it again and reads items
+// model of the line rules; another does the same taking plain lines
+// straight from the buffer where the reader allows.  A second pass opens it again and reads items
 // and lines in an order that the bytes choose (text, 16-bit and real
 // targets, runs of three items, whole lines between them), checking that
 // every read consumes input, every fault is one that the reader may raise,
@@ -141,36 +141,30 @@ void read_lines(const std::string& bytes) {
   textrec::close_all_files();
 }
 
-// The same lines taken in bulk by read_plain_stretch where it takes them and
-// by read_line where it stops: every line,
-// its number and the end must be those of the line rules.
-void read_lines_in_bulk(const std::string& bytes, uint64_t stop_lengths, size_t most_bytes) {
+// The same lines taken by read_plain_line where it takes them and by
+// read_line where it refuses: every line, its number and the end must be
+// those of the line rules.
+void read_plain_lines(const std::string& bytes, uint64_t stop_lengths) {
   LineModel model(bytes);
   textrec::open_text_file(kName, kFile, textrec::FileMode::input);
   Text line, want;
   int64_t number = 0;
-  textrec::LineStretch stretch;
   for (;;) {
-    if (textrec::at_end_of_file(kFile) != model.at_end()) broken("the end test differs after bulk reading");
+    if (textrec::at_end_of_file(kFile) != model.at_end()) broken("the end test differs after plain lines");
     if (model.at_end()) break;
-    textrec::read_plain_stretch(kFile, stop_lengths, most_bytes, stretch);
-    if (stretch.first_number != number + 1) broken("read_plain_stretch gave a wrong first line number");
-    int64_t count = 0;
-    for (size_t at = 0; at < stretch.bytes.size(); ++count) {
-      const std::string_view taken = textrec::next_stretch_line(stretch.bytes, at);
-      if (taken.size() < 64 && (stop_lengths >> taken.size() & 1) != 0) broken("read_plain_stretch took a stop length");
-      if (model.read_line(want) != 0 || taken != want) broken("read_plain_stretch gave another line than the line rules");
+    std::string_view taken;
+    if (textrec::read_plain_line(kFile, stop_lengths, taken)) {
+      if (taken.size() < 64 && (stop_lengths >> taken.size() & 1) != 0) broken("read_plain_line took a stop length");
+      if (model.read_line(want) != 0 || taken != want) broken("read_plain_line gave another line than the line rules");
+      if (textrec::lines_read(kFile) != ++number) broken("read_plain_line miscounted");
+      continue;
     }
-    if (count != stretch.count) broken("read_plain_stretch miscounted its lines");
-    number += count;
-    if (textrec::lines_read(kFile) != number) broken("lines taken in bulk were not counted");
-    if (textrec::at_end_of_file(kFile)) continue;
     const int want_error = model.read_line(want);
     const int error = read_line_error(line);
-    if (error != want_error) broken("read_line after bulk reading gave error " + std::to_string(error));
+    if (error != want_error) broken("read_line after plain lines gave error " + std::to_string(error));
     if (error != 0) break;
-    if (line != want) broken("read_line after bulk reading gave another line than the line rules");
-    if (textrec::lines_read(kFile) != ++number) broken("read_line after bulk reading miscounted");
+    if (line != want) broken("read_line after plain lines gave another line than the line rules");
+    if (textrec::lines_read(kFile) != ++number) broken("read_line after plain lines miscounted");
   }
   textrec::close_all_files();
 }
@@ -236,10 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
     read_lines(bytes);
-    // The last bytes choose the lengths to stop at and how much to take at a time.
+    // The last byte chooses a length to stop at.
     const uint64_t stop_lengths = size > 1 ? uint64_t{1} << (data[size - 1] % 64) : 0;
-    const size_t most_bytes = size > 2 && data[size - 2] % 4 == 0 ? 1 + data[size - 2] : size_t{1} << 30;
-    read_lines_in_bulk(bytes, stop_lengths, most_bytes);
+    read_plain_lines(bytes, stop_lengths);
     static const uint8_t kOneChoice = 0;
     if (size > 0) read_mixed(bytes, data, size);
     else read_mixed(bytes, &kOneChoice, 1);

@@ -81,11 +81,10 @@ TEST_F(FileTest, LineEnds) {
   }
 }
 
-// Lines taken in bulk where read_plain_stretch takes them, by read_line
-// where it stops: the same lines with the same numbers, with a line cut by
-// the end of the first buffer, lines of a stop length left to read_line,
-// and bulk reads of one line at a time.
-TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
+// Plain lines taken where read_plain_line takes them, by read_line where
+// it refuses: the same lines with the same numbers, with a line cut by the
+// end of the first buffer and lines of a stop length left to read_line.
+TEST_F(FileTest, PlainLinesAreThoseOfReadLine) {
   std::vector<LineCase> cases = line_cases();
   // Lines up to three bytes before the end of the 256 KB buffer, so that
   // "ab" CR stands in the first buffer and its LF in the second.
@@ -123,34 +122,28 @@ TEST_F(FileTest, BulkReadingGivesTheLinesOfReadLine) {
     close_file(1);
     cases.push_back(mixed);
   }
-  for (const size_t most_bytes : {size_t{1}, size_t{1} << 30}) {
-    for (const LineCase& c : cases) {
-      SCOPED_TRACE("at most " + std::to_string(most_bytes));
-      open_bytes(c.bytes);
-      Lines lines;
-      int64_t counted = 0;
-      bool numbered = true;
-      while (!at_end_of_file(1)) {
-        LineStretch stretch;
-        read_plain_stretch(1, uint64_t{1} << 4, most_bytes, stretch);
-        numbered = numbered && stretch.first_number == counted + 1;
-        counted += stretch.count;
-        EXPECT_EQ(lines_read(1), counted);
-        // The stretch's bytes are split before the file reads on.
-        int64_t count = 0;
-        for (size_t at = 0; at < stretch.bytes.size(); ++count) {
-          lines.emplace_back(next_stretch_line(stretch.bytes, at));
-          EXPECT_NE(lines.back().size(), 4u);
-        }
-        EXPECT_EQ(count, stretch.count);
-        if (!at_end_of_file(1)) lines.push_back(read_line(1));
-        ++counted;
+  for (const LineCase& c : cases) {
+    open_bytes(c.bytes);
+    Lines lines;
+    int64_t counted = 0;
+    size_t plain = 0;
+    while (!at_end_of_file(1)) {
+      std::string_view line;
+      if (read_plain_line(1, uint64_t{1} << 4, line)) {
+        EXPECT_NE(line.size(), 4u);
+        lines.emplace_back(line);
+        ++plain;
+      } else {
+        lines.push_back(read_line(1));
       }
-      EXPECT_TRUE(numbered);
-      EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
-      EXPECT_EQ(fault_of([] { read_line(1); }), 62);
-      close_file(1);
+      EXPECT_EQ(lines_read(1), ++counted);
     }
+    EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
+    if (c.lines.size() > 100) {
+      EXPECT_GT(plain, c.lines.size() / 2);  // most lines are plain
+    }
+    EXPECT_EQ(fault_of([] { read_line(1); }), 62);
+    close_file(1);
   }
 }
 

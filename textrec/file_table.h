@@ -2,11 +2,11 @@
 // opening, reading and writing.  Internal to the toolkit.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "textrec/text_input.h"
 
@@ -36,11 +36,10 @@ struct FileEntry {
   int64_t line_no = 0;        // line of the last byte read
   bool line_pending = true;   // the next byte read starts a new line
   uint8_t column = 0;         // output column of the current line
-  // Input: every CR, LF, NUL and 1Ah of the buffer in order (entries of
-  // special_index.h), ended by the buffer's length; the entry at
-  // special_at is the first that may lie at or after pos.
-  std::vector<uint32_t> specials;
-  size_t special_at = 0;
+  // Input: where the next CR, LF, NUL and 1Ah stand in the buffer (len when
+  // there is none), as far as known; an entry below pos is out of date.
+  std::array<size_t, 4> next_special{};
+  bool specials_known = false;
 };
 
 // The entry of an open file; error 52 when the number is not open.

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "textrec/platform.h"
-#include "textrec/special_index.h"
 
 namespace textrec {
-
-static_assert(kBufferSize < kCrLf);
 
 FileEntry& input_entry(int number) {
   FileEntry& f = file_entry(number);
@@ -23,12 +21,11 @@ bool fill(FileEntry& f) {
   if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
   f.pos = 0;
   f.len = static_cast<size_t>(n);
-  f.special_at = 0;
+  f.specials_known = false;
   if (n == 0) {
     f.at_end = true;
     return false;
   }
-  index_specials(f.buffer.get(), f.len, f.specials);
   return true;
 }
 
@@ -53,10 +50,24 @@ void end_line_after_cr(FileEntry& f) {
   f.line_pending = true;
 }
 
+// Each kind is searched again only once the read has passed where it was
+// last found, so a buffer is scanned at most once per kind, however densely
+// the kinds alternate (a tail of NUL bytes, lines of line feeds); the kinds
+// that a file does not hold cost one search per buffer.
 size_t plain_run_end(FileEntry& f) {
-  // The index ends with the buffer's length, never below pos.
-  while ((f.specials[f.special_at] & kSpecialPosition) < f.pos) ++f.special_at;
-  return std::min<size_t>(f.specials[f.special_at] & kSpecialPosition, f.len);
+  static constexpr char kSpecials[] = {'\r', '\n', '\0', kEofByte};
+  const char* buf = f.buffer.get();
+  size_t end = f.len;
+  for (size_t k = 0; k < 4; ++k) {
+    size_t& at = f.next_special[k];
+    if (!f.specials_known || at < f.pos) {
+      const void* hit = std::memchr(buf + f.pos, kSpecials[k], f.len - f.pos);
+      at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - buf) : f.len;
+    }
+    if (at < end) end = at;
+  }
+  f.specials_known = true;
+  return end;
 }
 
 }  // namespace textrec

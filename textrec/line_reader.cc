@@ -1,6 +1,11 @@
-// Line reading: read_line, the end-of-file test and lines taken in bulk.
+// Line reading: read_line, the end-of-file test and plain lines taken
+// straight from the buffer.
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textrec/input_buffer.h"
-#include "textrec/special_index.h"
 
 namespace textrec {
 
@@ -49,93 +54,56 @@ void read_line(int number, Text& line) {
   }
 }
 
-bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line) {
-  FileEntry& f = input_entry(number);
-  if (f.pos >= f.len) return false;  // read_line fills the buffer
-  const uint32_t* special = f.specials.data() + f.special_at;
-  while ((*special & kSpecialPosition) < f.pos) ++special;  // the index ends with len, not below pos
-  f.special_at = static_cast<size_t>(special - f.specials.data());
-  const uint32_t entry = *special;
-  const size_t cr = entry & kSpecialPosition;
-  if (cr >= f.len) return false;
-  const size_t size = cr - f.pos;
-  if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) return false;
-  const char* buf = f.buffer.get();
-  size_t next = cr + 1;
-  if ((entry & kCrLf) != 0) {
-    ++next;  // its line feed, left out of the index
-  } else {
-    if (buf[cr] != '\r') return false;
-    if (next == f.len) {
-      if (!f.at_end) return false;  // whether a line feed follows is in the next buffer
-    } else if (buf[next] == '\n') {
-      ++next;
-    }
-  }
-  line = std::string_view(buf + f.pos, size);
-  f.pos = next;
-  if (f.line_pending) ++f.line_no;
-  f.line_pending = true;
-  return true;
-}
-
 namespace {
 
-// The lines a stretch takes from pos on, as read_plain_stretch describes
-// them: returns where they end and counts them in `taken`.  A line costs a
-// step or two through the buffer's index of special bytes.
-size_t end_of_plain_lines(FileEntry& f, uint64_t stop_lengths, size_t most_bytes, int64_t& taken) {
-  const char* buf = f.buffer.get();
-  const size_t from = f.pos, len = f.len;
-  size_t pos = from;
-  int64_t count = 0;
-  const uint32_t* special = f.specials.data() + f.special_at;
-  while ((*special & kSpecialPosition) < pos) ++special;  // the index ends with len, not below pos
-  while (pos < len && pos - from < most_bytes) {
-    const uint32_t entry = *special;
-    const size_t cr = entry & kSpecialPosition;
-    if (cr >= len) break;
-    const size_t size = cr - pos;
-    if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) break;
-    if ((entry & kCrLf) != 0) {
-      // A CR LF, as the index tells; its LF is not in the index, so the
-      // next entry lies beyond the line's end.
-      pos = cr + 2;
-      ++special;
-      ++count;
-      continue;
-    }
-    if (buf[cr] != '\r') break;
-    size_t next = cr + 1;
-    if (next == len) {
-      if (!f.at_end) break;  // whether a line feed follows is in the next buffer
-    } else if (buf[next] == '\n') {
-      ++next;
-    }
-    pos = next;
-    ++count;
-    while ((*special & kSpecialPosition) < pos) ++special;
+// Whether bytes [0, size) hold a line feed, a NUL or a 1Ah: bytes that a
+// line's rules treat apart.  The usual line holds no control byte at all,
+// which sixteen bytes at a time tell; a tab or another control byte is
+// looked at one by one.
+bool holds_rule_byte(const char* p, size_t size) {
+  const auto rule_byte = [](char c) { return c == '\n' || c == 0 || c == kEofByte; };
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i highest = _mm_set1_epi8(kEofByte);
+    const auto controls = [&](size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v));
+    };
+    int found = 0;
+    for (size_t at = 0; at + 16 <= size; at += 16) found |= controls(at);
+    found |= controls(size - 16);
+    if (found == 0) return false;
   }
-  f.special_at = static_cast<size_t>(special - f.specials.data());
-  taken = count;
-  return pos;
+#endif
+  for (size_t i = 0; i < size; ++i)
+    if (rule_byte(p[i])) return true;
+  return false;
 }
 
 }  // namespace
 
-void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch) {
+bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line) {
   FileEntry& f = input_entry(number);
-  fill(f);
-  const size_t from = f.pos;
-  stretch.first_number = f.line_no + (f.line_pending ? 1 : 0);
-  int64_t taken = 0;
-  if (f.pos < f.len) f.pos = end_of_plain_lines(f, stop_lengths, most_bytes, taken);
-  if (taken > 0) {
-    f.line_no = stretch.first_number + taken - 1;
-    f.line_pending = true;
+  if (f.pos >= f.len) return false;  // read_line fills the buffer
+  const char* start = f.buffer.get() + f.pos;
+  const size_t rest = f.len - f.pos;
+  const size_t most = static_cast<size_t>(kMaxTextLength) + 1;
+  const char* cr = static_cast<const char*>(std::memchr(start, '\r', rest < most ? rest : most));
+  if (cr == nullptr) return false;
+  const size_t size = static_cast<size_t>(cr - start);
+  if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) return false;
+  if (holds_rule_byte(start, size)) return false;
+  size_t next = size + 1;
+  if (next == rest) {
+    if (!f.at_end) return false;  // whether a line feed follows is in the next buffer
+  } else if (start[next] == '\n') {
+    ++next;
   }
-  stretch.bytes = f.pos > from ? std::string_view(f.buffer.get() + from, f.pos - from) : std::string_view();
-  stretch.count = taken;
+  line = std::string_view(start, size);
+  f.pos += next;
+  if (f.line_pending) ++f.line_no;
+  f.line_pending = true;
+  return true;
 }
 
 }  // namespace textrec

@@ -41,35 +41,13 @@ Text read_line(int number);
 // The same, into `line`, whose storage is reused from line to line.
 void read_line(int number, Text& line);
 // The next line, as read_line would read it, when it stands whole in the
-// input buffer and needs none of the rarer rules (a NUL, 1Ah or line feed
-// in it, a line end in the next buffer, a line over the length limit), and
-// its length n is not one below 64 whose bit n is set in stop_lengths:
-// then `line` views it until the next read of the file, and it counts as
-// read.  Otherwise false, and nothing is read: read_line takes the line.
+// input buffer ended by CR or CR LF and needs none of the rarer rules (a
+// NUL, 1Ah or line feed in it, a line end in the next buffer, a line over
+// the length limit), and its length n is not one below 64 whose bit n is
+// set in stop_lengths: then `line` views it until the next read of the
+// file, and it counts as read.  Otherwise false, and nothing is read:
+// read_line takes the line.
 bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line);
-// Many lines at a time: takes the whole lines that stand in the input
-// buffer, as read_line would read them, while none needs its rarer rules
-// (a NUL, 1Ah or line feed in the line, a line that runs past the buffer,
-// one over the length limit).  Stops before a line of a length n below 64
-// whose bit n is set in stop_lengths, and once the lines taken span
-// most_bytes.  The lines count as read; their bytes stay valid until the
-// next read of the file.
-struct LineStretch {
-  std::string_view bytes;               // the lines, each ended by CR or CR LF
-  int64_t first_number = 0;             // the number of the first line
-  int64_t count = 0;
-};
-void read_plain_stretch(int number, uint64_t stop_lengths, size_t most_bytes, LineStretch& stretch);
-// The line of a stretch's bytes that starts at `at`, without its line end;
-// `at` moves on to the next line.
-inline std::string_view next_stretch_line(std::string_view bytes, size_t& at) {
-  const char* start = bytes.data() + at;
-  // Every line of a stretch ends with CR.
-  const size_t size = static_cast<size_t>(static_cast<const char*>(std::memchr(start, '\r', bytes.size() - at)) - start);
-  at += size + 1;
-  if (at < bytes.size() && bytes[at] == '\n') ++at;
-  return std::string_view(start, size);
-}
 // Items run on from where the last read stopped and may cross line ends.
 // A target whose read failed keeps its old value.
 void read_item(int number, Text& target);

@@ -40,24 +40,47 @@ constexpr TypeEntry kTypes[] = {
     {"CST", Kind::text, 255, section::kTextType},
 };
 
-// The positions of the line's commas from its marks, for a line short
-// enough that the list cannot overflow (the usual line is well under it):
-// every cut then finds its comma in a step or two of the list.  The same
-// pass finds the first comma after the first double quote.
-void list_commas(VariableValues& v, size_t size) {
+void mark_commas(CheckerState& state);
+
+// For a line short enough that the list cannot overflow (the usual line is
+// well under it): the positions of its commas, in order, and its first
+// double quote, in one pass over its bytes.  Every cut of the line then
+// finds its comma in the list.  For a longer line comma_count is -1 and
+// the comma marks are made instead.
+void list_commas(VariableValues& v, std::string_view line) {
+  const size_t size = line.size();
   v.comma_count = -1;
   v.comma_after_quote = -1;
   if (size > static_cast<size_t>(VariableValues::kListedCommas)) return;
+  const char* bytes = line.data();
   int count = 0;
-  const size_t quote = static_cast<size_t>(v.first_quote);  // 1-based, 0 when none
-  for (size_t w = 0; w * 64 < size; ++w) {
-    for (uint64_t bits = v.commas[w]; bits != 0; bits &= bits - 1) {
-      const size_t at = w * 64 + static_cast<size_t>(std::countr_zero(bits)) + 1;
-      if (at > quote && v.comma_after_quote < 0 && quote != 0) v.comma_after_quote = count;
-      v.comma_at[count++] = static_cast<uint16_t>(at);
-    }
+  size_t quote = size;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i double_quote = _mm_set1_epi8('"');
+  const auto scan = [&](size_t at, unsigned skip) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
+    const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
+    if (quotes != 0 && quote == size) quote = at + static_cast<size_t>(std::countr_zero(quotes));
+    for (; commas != 0; commas &= commas - 1)
+      v.comma_at[count++] = static_cast<uint16_t>(at + static_cast<size_t>(std::countr_zero(commas)) + 1);
+  };
+  for (; i + 16 <= size; i += 16) scan(i, 0);
+  // The bytes after the last whole block: the sixteen that end the line,
+  // less those already seen.
+  if (i < size && size >= 16) {
+    scan(size - 16, static_cast<unsigned>(i - (size - 16)));
+    i = size;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (bytes[i] == ',') v.comma_at[count++] = static_cast<uint16_t>(i + 1);
+    if (bytes[i] == '"' && quote == size) quote = i;
   }
   v.comma_count = count;
+  v.first_quote = quote == size ? 0 : static_cast<int>(quote) + 1;
 }
 
 // The index of the first listed comma after position p, or comma_count.
@@ -69,6 +92,26 @@ int first_listed_after(const VariableValues& v, int p) {
     else high = mid;
   }
   return low;
+}
+
+// The comma list, or for a line too long for it the comma marks.
+void find_commas(CheckerState& state) {
+  VariableValues& v = state.variable;
+  list_commas(v, state.line_text);
+  if (v.comma_count < 0) {
+    mark_commas(state);
+    return;
+  }
+  if (v.first_quote != 0) {
+    const int i = first_listed_after(v, v.first_quote);
+    v.comma_after_quote = i < v.comma_count ? i : -1;
+  }
+}
+
+// The comma marks where a general cut needs them and the list was made
+// instead.
+void need_comma_marks(CheckerState& state) {
+  if (state.variable.comma_count >= 0) mark_commas(state);
 }
 
 // One step of a separator chain over the whole line in the comma list: from
@@ -266,7 +309,7 @@ bool same_upper_bytes(const char* p, std::string_view text) {
 // give those few places, in order, and only they are compared, upper-cased
 // on the way.  Without commas the key is looked for in line_upper, which is
 // made for it.
-int find_key(CheckerState& state) {
+int find_key(CheckerState& state, int& key_comma_index) {
   const Text& key = state.current_frame.frame_key;
   const std::string_view line = state.line_text;
   VariableValues& v = state.variable;
@@ -279,6 +322,30 @@ int find_key(CheckerState& state) {
   if (v.key_commas.empty()) {
     textrec::upper_case_into(state.line_text, state.line_upper);
     return textrec::find_text(1, state.line_upper, key);
+  }
+  if (v.comma_count >= 0) {
+    // Where the key stands, the line's commas inside it are the key's, one
+    // after the other in the list: each listed comma is tried as the key's
+    // first, from the left.
+    // A place is tried only when the distance from the first of those
+    // commas to the last is the key's.
+    const int m = static_cast<int>(v.key_commas.size());
+    const size_t first = v.key_commas[0];
+    const int span = static_cast<int>(v.key_commas.back() - first);
+    for (int i = 0; i + m <= v.comma_count; ++i) {
+      if (v.comma_at[i + m - 1] - v.comma_at[i] != span) continue;
+      const size_t comma = static_cast<size_t>(v.comma_at[i]) - 1;
+      if (comma < first) continue;
+      const size_t at = comma - first;
+      if (at + key.size() > line.size()) return 0;  // the later places lie further on
+      bool fits = true;
+      for (int j = 1; j < m - 1 && fits; ++j) fits = v.comma_at[i + j] - 1u == at + v.key_commas[static_cast<size_t>(j)];
+      if (fits && same_upper_bytes(line.data() + at, key)) {
+        key_comma_index = i;
+        return static_cast<int>(at) + 1;
+      }
+    }
+    return 0;
   }
   for (size_t base = 0; base + key.size() <= line.size(); base += 64) {
     uint64_t places = ~uint64_t{0};
@@ -297,7 +364,8 @@ int find_key(CheckerState& state) {
 int find_frame_part(CheckerState& state, int& c1_index) {
   const Text& key = state.current_frame.frame_key;
   textrec::set_section(section::kKeyLookup);
-  int k = find_key(state);
+  int key_comma_index = -1;
+  int k = find_key(state, key_comma_index);
   if (k == 0) {
     report_fault_line(state, {"Cannot find  ", key, " "});
     return 0;
@@ -306,7 +374,10 @@ int find_frame_part(CheckerState& state, int& c1_index) {
   int c1 = 0;
   const VariableValues& v = state.variable;
   if (v.comma_count >= 0) {
-    const int i = first_listed_after(v, e);
+    // The comma after the key is the one after the key's own, when it has
+    // commas.
+    const int i = key_comma_index >= 0 ? key_comma_index + static_cast<int>(v.key_commas.size())
+                                       : first_listed_after(v, e);
     if (i < v.comma_count && e >= 0 && static_cast<size_t>(e) < state.line_text.size()) {
       c1 = v.comma_at[i];
       c1_index = i;
@@ -601,6 +672,7 @@ void build_row_text(CheckerState& state) {
         break;
       }
     if (build_listed_row(state, p_index, f)) return;
+    need_comma_marks(state);
     p = v.comma_at[p_index];
     leading = textrec::slice_view(line, 1, p - 1);
     a = v.comma_at[0];
@@ -612,6 +684,7 @@ void build_row_text(CheckerState& state) {
       prev = next;
     }
   } else {
+    need_comma_marks(state);
     if (q != 0) p = next_comma(state, line, next_comma(state, line, q));
     else
       for (int step = 0; step < 9; ++step) p = next_comma(state, line, p);
@@ -653,8 +726,7 @@ void build_row_text(CheckerState& state) {
 }  // namespace
 
 void process_variable_line(CheckerState& state) {
-  mark_commas(state);
-  list_commas(state.variable, state.line_text.size());
+  find_commas(state);
   int c1_index = -1;
   int c1 = find_frame_part(state, c1_index);
   if (c1 == 0) return;

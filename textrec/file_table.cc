@@ -4,25 +4,12 @@
 
 namespace textrec {
 
-namespace {
-std::array<FileEntry, 256> g_files;
-}
+std::array<FileEntry, 256> g_file_table;
 
-FileBuffer new_file_buffer() { return FileBuffer(new (kPageAlignment) char[kBufferSize]); }
+FileBuffer new_file_buffer() { return FileBuffer(new (kPageAlignment) char[kBufferSize + kBufferSlack]()); }
 
-FileEntry& file_slot(int number) {
-  if (number < 1 || number > 255) raise_fault(52);
-  return g_files[static_cast<size_t>(number)];
-}
-
-FileEntry& file_entry(int number) {
-  FileEntry& f = file_slot(number);
-  if (!f.open) raise_fault(52);
-  return f;
-}
-
-FileEntry* file_entries_begin() { return g_files.data(); }
-FileEntry* file_entries_end() { return g_files.data() + g_files.size(); }
+FileEntry* file_entries_begin() { return g_file_table.data(); }
+FileEntry* file_entries_end() { return g_file_table.data() + g_file_table.size(); }
 
 void fail(int error_number, const FileEntry& f) { raise_file_fault(error_number, f.name, f.line_no); }
 
@@ -33,18 +20,18 @@ void set_current_input(int file_number) {
     detail::g_input = InputPosition();
     return;
   }
-  const FileEntry& f = g_files[static_cast<size_t>(file_number)];
+  const FileEntry& f = g_file_table[static_cast<size_t>(file_number)];
   detail::g_input = InputPosition{&f.name, &f.line_no};
 }
 
 int64_t lines_read(int number) {
-  if (number < 1 || number > 255 || !g_files[static_cast<size_t>(number)].open) return 0;
-  return g_files[static_cast<size_t>(number)].line_no;
+  if (number < 1 || number > 255 || !g_file_table[static_cast<size_t>(number)].open) return 0;
+  return g_file_table[static_cast<size_t>(number)].line_no;
 }
 
 Text file_name_of(int number) {
-  if (number < 1 || number > 255 || !g_files[static_cast<size_t>(number)].open) return Text();
-  return g_files[static_cast<size_t>(number)].name;
+  if (number < 1 || number > 255 || !g_file_table[static_cast<size_t>(number)].open) return Text();
+  return g_file_table[static_cast<size_t>(number)].name;
 }
 
 }  // namespace textrec

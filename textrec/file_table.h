@@ -13,6 +13,9 @@
 namespace textrec {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// Bytes past a buffer's end that may be read (never used), so that a scan
+// sixteen bytes at a time may look past the last byte read.
+constexpr size_t kBufferSlack = 64;
 constexpr char kEofByte = 0x1A;  // ends an input file
 
 // File buffers start on a page boundary: the system copies into and out of
@@ -42,10 +45,21 @@ struct FileEntry {
   bool specials_known = false;
 };
 
-// The entry of an open file; error 52 when the number is not open.
-FileEntry& file_entry(int number);
+// The table itself: entries 1 to 255 are the file numbers.
+extern std::array<FileEntry, 256> g_file_table;
+
 // The entry of a number whether open or not; error 52 outside 1 to 255.
-FileEntry& file_slot(int number);
+// (Inline: every line read or written looks its file up.)
+inline FileEntry& file_slot(int number) {
+  if (number < 1 || number > 255) raise_fault(52);
+  return g_file_table[static_cast<size_t>(number)];
+}
+// The entry of an open file; error 52 when the number is not open.
+inline FileEntry& file_entry(int number) {
+  FileEntry& f = file_slot(number);
+  if (!f.open) raise_fault(52);
+  return f;
+}
 // Every entry, for closing them all.
 FileEntry* file_entries_begin();
 FileEntry* file_entries_end();

@@ -8,12 +8,6 @@
 
 namespace textrec {
 
-FileEntry& input_entry(int number) {
-  FileEntry& f = file_entry(number);
-  if (f.mode != FileMode::input) fail(62, f);
-  return f;
-}
-
 bool fill(FileEntry& f) {
   if (f.pos < f.len) return true;
   if (f.at_end) return false;

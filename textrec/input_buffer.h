@@ -12,7 +12,11 @@ namespace textrec {
 constexpr int kEnd = -1;  // the end signal of a byte read
 
 // The entry of a file open for input; error 62 when it is open the other way.
-FileEntry& input_entry(int number);
+inline FileEntry& input_entry(int number) {
+  FileEntry& f = file_entry(number);
+  if (f.mode != FileMode::input) fail(62, f);
+  return f;
+}
 
 // Makes at least one byte available unless the file has ended; indexes
 // each buffer read.  Error 57 (75 for a directory) when the read fails.

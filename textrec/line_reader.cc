@@ -1,5 +1,6 @@
 // Line reading: read_line, the end-of-file test and plain lines taken
 // straight from the buffer.
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,28 +57,37 @@ void read_line(int number, Text& line) {
 
 namespace {
 
-// Whether bytes [0, size) hold a line feed, a NUL or a 1Ah: bytes that a
-// line's rules treat apart.  The usual line holds no control byte at all,
-// which sixteen bytes at a time tell; a tab or another control byte is
-// looked at one by one.
-bool holds_rule_byte(const char* p, size_t size) {
-  const auto rule_byte = [](char c) { return c == '\n' || c == 0 || c == kEofByte; };
+// The end of the plain line that starts at p, within `rest` bytes of the
+// buffer: the position of its carriage return, or -1 when the line holds a
+// line feed, NUL or 1Ah before it, or has none in those bytes.  The usual
+// line holds no other control byte, which sixteen bytes at a time tell; a
+// tab or another control byte is stepped over one by one.  (The buffer
+// may be read up to sixteen bytes past `rest`.)
+long plain_line_end(const char* p, size_t rest) {
+  size_t at = 0;
 #if defined(__SSE2__)
-  if (size >= 16) {
-    const __m128i highest = _mm_set1_epi8(kEofByte);
-    const auto controls = [&](size_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v));
-    };
-    int found = 0;
-    for (size_t at = 0; at + 16 <= size; at += 16) found |= controls(at);
-    found |= controls(size - 16);
-    if (found == 0) return false;
+  const __m128i highest = _mm_set1_epi8(kEofByte);
+  while (at < rest) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    for (; controls != 0; controls &= controls - 1) {
+      const size_t i = at + static_cast<size_t>(std::countr_zero(controls));
+      if (i >= rest) return -1;
+      const char c = p[i];
+      if (c == '\r') return static_cast<long>(i);
+      if (c == '\n' || c == 0 || c == kEofByte) return -1;
+    }
+    at += 16;
   }
+  return -1;
+#else
+  for (; at < rest; ++at) {
+    const char c = p[at];
+    if (c == '\r') return static_cast<long>(at);
+    if (c == '\n' || c == 0 || c == kEofByte) return -1;
+  }
+  return -1;
 #endif
-  for (size_t i = 0; i < size; ++i)
-    if (rule_byte(p[i])) return true;
-  return false;
 }
 
 }  // namespace
@@ -88,11 +98,10 @@ bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line) 
   const char* start = f.buffer.get() + f.pos;
   const size_t rest = f.len - f.pos;
   const size_t most = static_cast<size_t>(kMaxTextLength) + 1;
-  const char* cr = static_cast<const char*>(std::memchr(start, '\r', rest < most ? rest : most));
-  if (cr == nullptr) return false;
-  const size_t size = static_cast<size_t>(cr - start);
+  const long end = plain_line_end(start, rest < most ? rest : most);
+  if (end < 0) return false;
+  const size_t size = static_cast<size_t>(end);
   if (size > static_cast<size_t>(kMaxTextLength) || (size < 64 && (stop_lengths >> size & 1) != 0)) return false;
-  if (holds_rule_byte(start, size)) return false;
   size_t next = size + 1;
   if (next == rest) {
     if (!f.at_end) return false;  // whether a line feed follows is in the next buffer

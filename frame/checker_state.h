@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "textrec/text_input.h"
@@ -87,7 +88,7 @@ struct VariableValues {
   // the index in it of the first comma after the first double quote (-1
   // when there is none).
   static constexpr int kListedCommas = 256;
-  uint16_t comma_at[kListedCommas] = {};
+  uint16_t comma_at[kListedCommas + 16] = {};  // (read eight at a time past the last)
   int comma_count = -1;
   int comma_after_quote = -1;
   int first_quote = 0;             // position of the line's first double quote, 0 when none
@@ -103,7 +104,11 @@ struct CheckerState {
   bool english = false;
   int check_file = 1;              // "QX_check.txt", open for input
   int map_file = 2;                // "QX_Map.csv", open for output
-  Text line_text;                  // current check file line as read
+  // The current check file line as read: a view of line_read, or of the
+  // input buffer for a line taken straight from it (valid while the line
+  // is handled: no read happens meanwhile).
+  std::string_view line_text;
+  Text line_read;                  // storage of the lines read whole
   Text line_upper;                 // the same, upper-cased
   Text ignored_line;               // storage for the lines read and not used
   int16_t network_code = 0;

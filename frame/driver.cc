@@ -27,7 +27,8 @@ void open_check_file(CheckerState& state) {
 
 // Reads one line and runs the one handler that the line names.
 void dispatch_next_line(CheckerState& state) {
-  textrec::read_line(state.check_file, state.line_text);
+  textrec::read_line(state.check_file, state.line_read);
+  state.line_text = state.line_read;
   textrec::upper_case_into(state.line_text, state.line_upper);  // reuses the storage of the last line
   switch (kind_of_line(state.line_text)) {
     case LineKind::network: read_network_header(state); break;
@@ -57,7 +58,7 @@ void check_lines(CheckerState& state) {
     textrec::set_section(section::kLoop);
     if (textrec::read_plain_line(state.check_file, kSectionWordLengths, line)) {
       // (The variable-line handler upper-cases what it needs of the line.)
-      state.line_text.assign(line);
+      state.line_text = line;
       textrec::set_section(section::kFrameOrVariable);
       process_variable_line(state);
       textrec::set_section(section::kLoopReturn);

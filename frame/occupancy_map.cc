@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/map_report.h"
 #include "frame/sections.h"
@@ -22,25 +25,28 @@ void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   report_conflict(state, holder_row(state.occupancy, taken_bit), taken_bit, at_first_bit);
 }
 
-constexpr uint64_t kFourTaken = ~0ull;  // four units of -1
-
-// Units at..at+3 as one word.
-uint64_t four_units(const int16_t* units, size_t at) {
-  uint64_t group;
-  std::memcpy(&group, units + at, sizeof group);
-  return group;
+// The first of units[1] to units[count - 1] that is not `value`, or count;
+// eight units at a time.
+int32_t run_end(const int16_t* units, int32_t count, int16_t value) {
+  int32_t at = 1;
+#if defined(__SSE2__)
+  const __m128i same = _mm_set1_epi16(value);
+  for (; at + 8 <= count; at += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, same)));
+    if (equal != 0xFFFF) return at + std::countr_zero(~equal) / 2;
+  }
+#endif
+  while (at < count && units[at] == value) ++at;
+  return at;
 }
 
 // Marks units[1] to units[count - 1] taken (-1) up to the first one that is
 // not free; returns where it stopped (count when all were free).
 int32_t take_later_bits(int16_t* units, int32_t count) {
-  int32_t at = 1;
-  for (; at + 4 <= count; at += 4) {
-    if (four_units(units, static_cast<size_t>(at)) != 0) break;
-    std::memcpy(units + at, &kFourTaken, sizeof kFourTaken);
-  }
-  while (at < count && units[at] == 0) units[at++] = -1;
-  return at;
+  const int32_t end = run_end(units, count, 0);
+  std::fill(units + 1, units + end, int16_t{-1});
+  return end;
 }
 
 // Frees the bits a variable took: its first one and the later ones it
@@ -48,14 +54,9 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
 // the first bit of a variable placed before it, whose bits are freed with
 // that variable's row.
 void clear_units(int16_t* units, int32_t length) {
-  constexpr uint64_t kFourFree = 0;
   units[0] = 0;
-  int32_t at = 1;
-  for (; at + 4 <= length; at += 4) {
-    if (four_units(units, static_cast<size_t>(at)) != kFourTaken) break;
-    std::memcpy(units + at, &kFourFree, sizeof kFourFree);
-  }
-  while (at < length && units[at] == -1) units[at++] = 0;
+  const int32_t end = run_end(units, length, -1);
+  std::fill(units + 1, units + end, int16_t{0});
 }
 
 // The gap line: the message, then the number text of the gap (its sign

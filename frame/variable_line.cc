@@ -288,14 +288,16 @@ uint64_t load_word(const char* p) {
 }
 
 // Whether the bytes at p, upper-cased, are those of the upper-cased text.
-bool same_upper_bytes(const char* p, std::string_view text) {
+[[gnu::always_inline]] inline bool same_upper_bytes(const char* p, std::string_view text) {
   const size_t n = text.size();
   const char* t = text.data();
-  if (n >= 8 && n <= 16)
-    return upper_word(load_word(p)) == load_word(t) && upper_word(load_word(p + n - 8)) == load_word(t + n - 8);
   size_t i = 0;
-  for (; i + 8 <= n; i += 8)
-    if (upper_word(load_word(p + i)) != load_word(t + i)) return false;
+  if (n >= 8) {
+    // Whole words, the last one overlapping the one before.
+    for (; i + 8 < n; i += 8)
+      if (upper_word(load_word(p + i)) != load_word(t + i)) return false;
+    return upper_word(load_word(p + n - 8)) == load_word(t + n - 8);
+  }
   for (; i < n; ++i) {
     const char c = p[i];
     if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != t[i]) return false;
@@ -332,17 +334,32 @@ int find_key(CheckerState& state, int& key_comma_index) {
     const int m = static_cast<int>(v.key_commas.size());
     const size_t first = v.key_commas[0];
     const int span = static_cast<int>(v.key_commas.back() - first);
-    for (int i = 0; i + m <= v.comma_count; ++i) {
-      if (v.comma_at[i + m - 1] - v.comma_at[i] != span) continue;
-      const size_t comma = static_cast<size_t>(v.comma_at[i]) - 1;
-      if (comma < first) continue;
-      const size_t at = comma - first;
-      if (at + key.size() > line.size()) return 0;  // the later places lie further on
-      bool fits = true;
-      for (int j = 1; j < m - 1 && fits; ++j) fits = v.comma_at[i + j] - 1u == at + v.key_commas[static_cast<size_t>(j)];
-      if (fits && same_upper_bytes(line.data() + at, key)) {
-        key_comma_index = i;
-        return static_cast<int>(at) + 1;
+    const int last = v.comma_count - m;  // the last index that may start the key's commas
+    for (int base = 0; base <= last; base += 8) {
+      // Eight places at once: those whose distance to the comma m - 1 on
+      // is the key's span.  (The list may be read past its end.)
+      uint32_t places = 0xFFFF;
+#if defined(__SSE2__)
+      const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.comma_at + base));
+      const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.comma_at + base + m - 1));
+      places = static_cast<uint32_t>(_mm_movemask_epi8(
+          _mm_cmpeq_epi16(_mm_sub_epi16(to, from), _mm_set1_epi16(static_cast<int16_t>(span)))));
+#endif
+      for (; places != 0; places &= places - 1) {
+        const int i = base + std::countr_zero(places) / 2;
+        places &= places - 1;  // the lane's second bit
+        if (i > last) break;
+        if (v.comma_at[i + m - 1] - v.comma_at[i] != span) continue;
+        const size_t comma = static_cast<size_t>(v.comma_at[i]) - 1;
+        if (comma < first) continue;
+        const size_t at = comma - first;
+        if (at + key.size() > line.size()) return 0;  // the later places lie further on
+        bool fits = true;
+        for (int j = 1; j < m - 1 && fits; ++j) fits = v.comma_at[i + j] - 1u == at + v.key_commas[static_cast<size_t>(j)];
+        if (fits && same_upper_bytes(line.data() + at, key)) {
+          key_comma_index = i;
+          return static_cast<int>(at) + 1;
+        }
       }
     }
     return 0;
@@ -603,7 +620,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
 // having changed nothing, for a name that starts empty (whose cut faults).
 bool build_listed_row(CheckerState& state, int p_index, int f) {
   VariableValues& v = state.variable;
-  const Text& line = state.line_text;
+  const std::string_view line = state.line_text;
   if (f < 2 || state.column_separator.size() != 1) return false;
   const char sep = state.column_separator[0];
   const int p = v.comma_at[p_index], a = v.comma_at[0], b = v.comma_at[1];
@@ -649,7 +666,7 @@ bool build_listed_row(CheckerState& state, int p_index, int f) {
 // Built in one pass into the state's reused texts; a row over 32767 bytes
 // is error 5, as a join of its parts would raise.
 void build_row_text(CheckerState& state) {
-  const Text& line = state.line_text;
+  const std::string_view line = state.line_text;
   const std::string_view sep = state.column_separator;
   textrec::set_section(section::kRowText);
   const VariableValues& v = state.variable;

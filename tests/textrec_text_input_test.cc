@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #endif
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,6 +238,16 @@ TEST_F(FileTest, NumericItems) {
   read_items(1, x, y);
   EXPECT_EQ(x, 1.25);
   EXPECT_EQ(y, -1);
+  close_file(1);
+  // Beyond 16 bits a hexadecimal number keeps its value: a real takes it, a
+  // 16-bit target overflows.
+  open_bytes("&HFFFFFFFF,&H10000\r\n&HFFFFFFFF\r\n");
+  read_items(1, x, y);
+  EXPECT_EQ(x, 4294967295.0);
+  EXPECT_EQ(y, 65536);
+  int16_t v = 1234;
+  EXPECT_EQ(fault_of([&] { read_item(1, v); }), 6);
+  EXPECT_EQ(v, 1234);
 }
 
 TEST_F(FileTest, OpenModesAndErrors) {
@@ -405,17 +417,42 @@ TEST(Numbers, LeadingNumber) {
       {"", 0},          {"  12.5kg", 12.5}, {"1,5", 1},         {"1 000", 1000},   {"1.2.3", 1.2},
       {"&H1F", 31},     {"&17", 15},        {"&o17", 15},       {"1D2", 100},      {"1E", 1},
       {"-", 0},         {"- 5", -5},        {"+7", 7},          {"&HFFFF", -1},    {"&H10000", 65536},
-      {"&HFFFFFFFF", -1}, {"1e-2", 0.01},   {".5", 0.5},        {"\t\n3", 3},      {"2.5E+ 1", 25},
+      {"&HFFFFFFFF", 4294967295.0}, {"&O37777777777", 4294967295.0}, {"&H100000000", 4294967296.0},
+      {"1e-2", 0.01},   {".5", 0.5},        {"\t\n3", 3},      {"2.5E+ 1", 25},
+      // Line ends and blanks before the sign, as between sign and digits.
+      {"\n\r-5", -5},   {"\n\r5", 5},       {" \r\t\n+ 5", 5},  {"\r- \r5", -5},   {"\r&H10", 0},
       {"12#", 12},      {"1.5!", 1.5},      {"0.000123", 0.000123}, {"abc", 0},    {"1\r2", 12},
       {"123456789012345678999", 123456789012345678000.0},
       {"0.1234567890123456789", 0.123456789012345678},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(leading_number(c.text), c.value) << c.text;
   EXPECT_EQ(fault_of([] { leading_number("1E400"); }), 6);
-  EXPECT_EQ(fault_of([] { leading_number("&H100000000"); }), 6);
   EXPECT_EQ(fault_of([] { leading_number("40000%"); }), 13);
   EXPECT_EQ(fault_of([] { leading_number("1.5 &"); }), 13);
   EXPECT_EQ(leading_number("40000&"), 40000);
+}
+
+// Hexadecimal and octal numbers beyond 32 bits keep their value, rounded
+// to the nearest real as a whole (a set bit far beyond the kept ones
+// still rounds up); beyond the largest real, decimal or not, with any
+// suffix, is error 6.
+TEST(Numbers, LargeValuesAndTheLargestReal) {
+  EXPECT_EQ(leading_number("&O" + std::string(22, '7')), 73786976294838206464.0);
+  const std::string above_half = "&H1" + std::string(13, '0') + "8" + std::string(10, '0') + "1";
+  EXPECT_EQ(leading_number(above_half), std::ldexp(1 + std::ldexp(1, -52), 100));
+  EXPECT_EQ(leading_number("&H1" + std::string(13, '0') + "8" + std::string(11, '0')), std::ldexp(1, 100));
+  const std::string largest_hex = "&HFFFFFFFFFFFFF8" + std::string(242, '0');
+  EXPECT_EQ(leading_number(largest_hex), DBL_MAX);
+  EXPECT_EQ(leading_number("1.7976931348623157e308"), DBL_MAX);
+  EXPECT_EQ(leading_number("-179769313486231570999e288#"), -DBL_MAX);  // digits after the 18th only scale
+  const std::string beyond[] = {
+      "1E400", "1E400%", "1E400&", "1E400#", "-1E400!", "1.79769313486231571e308", "1.79769313486231571e308%",
+      "1.7976931348623158e308", "&H" + std::string(256, 'F'), "&H" + std::string(256, 'F') + "%",
+      "&HFFFFFFFFFFFFF8" + std::string(241, '0') + "1", "&HFFFFFFFFFFFFF9" + std::string(242, '0') + "&",
+  };
+  for (const std::string& text : beyond) EXPECT_EQ(fault_of([&] { leading_number(text); }), 6) << text;
+  EXPECT_EQ(fault_of([] { leading_number("&HFFFFFFFF&"); }), 13);
+  EXPECT_EQ(leading_number("&HFFFFFFFF#"), 4294967295.0);
 }
 
 TEST(Numbers, RoundingHalvesToEven) {

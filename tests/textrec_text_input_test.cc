@@ -205,6 +205,11 @@ TEST_F(FileTest, TextItems) {
       {std::string("\"a\0b\",z", 7), "ab", "z"},
       {std::string("a\0b,z", 6), std::string("a\0b", 3), "z"},
       {std::string("\0\"q\",z", 7), std::string("\0\"q\"", 4), "z"},
+      // Blanks on both sides of a dropped line feed are inner blanks or
+      // trailing ones, as if it were not there.
+      {"x  \n  y,z", "x    y", "z"},
+      {"x \n \n ,z", "x", "z"},
+      {" \n\t \n\tx\t,z", "x\t", "z"},
   };
   for (const Case& c : cases) {
     open_bytes(c.bytes);
@@ -218,6 +223,48 @@ TEST_F(FileTest, TextItems) {
   Text kept = "old";
   EXPECT_EQ(fault_of([&] { read_item(1, kept); }), 62);
   EXPECT_EQ(kept, "old");
+}
+
+// The limit holds for the value an item gives: an unquoted text after its
+// trimming, a quoted text and a number as they stand.  The first byte past
+// it fails, at once, wherever the item stands in the buffer.
+TEST_F(FileTest, ItemsAtTheTextLimit) {
+  const std::string most(32767, 'x');
+  struct Case { std::string item; size_t value_size; } cases[] = {
+      {std::string(32760, 'x') + std::string(100, ' '), 32760},
+      {most + std::string(300000, ' '), 32767},
+      {std::string(40000, '\t') + most + " \n " + std::string(40000, ' '), 32767},
+      {"\"" + most + "\"", 32767},
+      {"x" + std::string(32765, ' ') + "y", 32767},
+      {most + "x", 0},
+      {"x" + std::string(32766, ' ') + "y", 0},
+      {"x" + std::string(300000, ' ') + "y", 0},
+      {"\"" + most + "x\"", 0},
+      {std::string(300000, 'x'), 0},
+      {std::string(300000, '\0'), 0},
+  };
+  for (const Case& c : cases) {
+    for (const size_t filler : {size_t{0}, size_t{256 * 1024 - 20000}}) {
+      SCOPED_TRACE(c.item.substr(0, 2) + " of " + std::to_string(c.item.size()) + " bytes after " +
+                   std::to_string(filler));
+      open_bytes(std::string(filler, ' ') + c.item + ",tail\r\n");
+      Text t = "old";
+      EXPECT_EQ(fault_of([&] { read_item(1, t); }), c.value_size == 0 ? 14 : 0);
+      if (c.value_size == 0) {
+        EXPECT_EQ(t, "old");
+      } else {
+        EXPECT_EQ(t.size(), c.value_size);
+        EXPECT_EQ(read_line(1), "tail");
+      }
+      close_file(1);
+    }
+  }
+  for (const std::string& number : {std::string(32767, '1'), std::string(32768, '1'), std::string(300000, '\0')}) {
+    open_bytes(number + "\r\n");
+    double x = 0;
+    EXPECT_EQ(fault_of([&] { read_item(1, x); }), number.size() == 32767 ? 6 : 14);
+    close_file(1);
+  }
 }
 
 TEST_F(FileTest, NumericItems) {

@@ -59,6 +59,31 @@ void BM_print_line(benchmark::State& state) {
 }
 BENCHMARK(BM_print_line);
 
+// An item far over the text limit (a run of digits, or of NUL bytes, as in
+// a damaged file), read until the reader refuses it: the cost should follow
+// the limit, not grow with the square of the item.
+void BM_overlong_item(benchmark::State& state) {
+  const std::string path = scratch_file("long_item");
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string item(256 * 1024, state.range(0) == 0 ? '\0' : '7');
+    std::fwrite(item.data(), 1, item.size(), f);
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    textrec::open_text_file(path, 1, textrec::FileMode::input);
+    double value = 0;
+    try {
+      textrec::read_items(1, value);
+    } catch (const textrec::Fault& fault) {
+      benchmark::DoNotOptimize(fault.error_number);
+    }
+    textrec::close_file(1);
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_overlong_item)->Arg(0)->Arg(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "frame/address_text.h"
 #include "frame/map_report.h"
@@ -136,7 +137,9 @@ void read_equipment_header(CheckerState& state) {
   if (state.equipment_count != 0) write_frame_summary(state);
   textrec::set_section(section::kSectionItems);
   state.current_frame.unit_size = 0;
-  state.equipment_count = textrec::round_to_int16(state.equipment_count + 1.0);
+  // The count only tells the first section from the others: it stops at
+  // the top of its range instead of overflowing.
+  if (state.equipment_count < INT16_MAX) ++state.equipment_count;
   EquipmentSettings& eq = state.current_equipment;
   Text type;
   textrec::read_items(state.check_file, eq.name, eq.number, type);

@@ -13,8 +13,8 @@
 // lines that puts its middle on the edge of the reader's first buffer, so
 // that lines, items and CR LF pairs are cut by a refill.  One whose first
 // byte is FBh is written over and over to a file of some megabytes that is
-// only read line by line, so that a reader whose work grows faster than the
-// file runs into the fuzzer's timeout.
+// only read line by line, then item by item, so that a reader whose work
+// grows faster than the file runs into the fuzzer's timeout.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -37,6 +37,7 @@ constexpr unsigned char kBufferEdgeMark = 0xFA;
 constexpr unsigned char kLargeFileMark = 0xFB;
 constexpr size_t kReadBuffer = 256 * 1024;   // the reader's buffer size
 constexpr size_t kLargeFile = 4 << 20;
+constexpr int kLargeFileItems = 20000;
 constexpr int kEnd = -1;
 
 // The line rules, one byte at a time, in their plainest form.
@@ -107,6 +108,35 @@ void check_text(const Text& text, const char* what, bool nul_kept = false) {
   if (!nul_kept && text.find('\0') != Text::npos) broken(std::string(what) + " holds a NUL byte");
 }
 
+// leading_number's fault number, or 0 with the value in `value`.
+int leading_number_error(std::string_view text, double& value) {
+  try {
+    value = textrec::leading_number(text);
+  } catch (const Fault& fault) {
+    return fault.error_number;
+  }
+  return 0;
+}
+
+// The number of a line is finite or a fault of the number syntax, and the
+// blanks, tabs, line feeds and carriage returns before a decimal number
+// and its sign change nothing: without them it reads the same.
+void check_number(std::string_view line) {
+  double value = 0;
+  const int error = leading_number_error(line, value);
+  if (error == 0 && !std::isfinite(value)) broken("leading_number gave a value that is not finite");
+  if (error != 0 && !one_of(error, {6, 13})) broken("leading_number raised " + std::to_string(error));
+  size_t start = line.find_first_not_of(" \t\n");
+  if (start == std::string_view::npos || line[start] == '&') return;
+  start = line.find_first_not_of(" \t\n\r");
+  const std::string_view bare = start == std::string_view::npos ? std::string_view() : line.substr(start);
+  if (!bare.empty() && bare[0] == '&') return;  // after a carriage return, "&" is no number
+  double bare_value = 0;
+  const int bare_error = leading_number_error(bare, bare_value);
+  if (bare_error != error || (error == 0 && bare_value != value))
+    broken("the bytes before a decimal number changed its value");
+}
+
 // read_line's fault number, or 0 with the line in `line`.
 int read_line_error(Text& line) {
   try {
@@ -132,11 +162,7 @@ void read_lines(const std::string& bytes) {
     if (error != 0) break;
     if (line != want) broken("read_line gave another line than the line rules");
     check_text(line, "a line");
-    try {
-      if (!std::isfinite(textrec::leading_number(line))) broken("leading_number gave a value that is not finite");
-    } catch (const Fault& fault) {
-      if (!one_of(fault.error_number, {6, 13})) broken("leading_number raised " + std::to_string(fault.error_number));
-    }
+    check_number(line);
   }
   textrec::close_all_files();
 }
@@ -169,7 +195,10 @@ void read_plain_lines(const std::string& bytes, uint64_t stop_lengths) {
   textrec::close_all_files();
 }
 
-// Only the lines, and that they keep within their limits.
+// The lines, then the first items of one kind at a time (the bytes
+// repeat, so the first items show every kind of item the file holds), and
+// that they keep within their limits: an item of any length is read or
+// refused in one pass over it.
 void read_large_file() {
   textrec::open_text_file(kName, kFile, textrec::FileMode::input);
   Text line;
@@ -182,6 +211,21 @@ void read_large_file() {
     if (fault.error_number != 14) broken("read_line raised " + std::to_string(fault.error_number));
   }
   textrec::close_all_files();
+  for (const bool text_items : {true, false}) {
+    textrec::open_text_file(kName, kFile, textrec::FileMode::input);
+    Text text;
+    double real = 0;
+    try {
+      for (int items = 0; items < kLargeFileItems && !textrec::at_end_of_file(kFile); ++items) {
+        if (text_items) textrec::read_items(kFile, text);
+        else textrec::read_items(kFile, real);
+        check_text(text, "a text item", true);
+      }
+    } catch (const Fault& fault) {
+      if (!one_of(fault.error_number, {6, 13, 14, 62})) broken("an item read raised " + std::to_string(fault.error_number));
+    }
+    textrec::close_all_files();
+  }
 }
 
 // Items and lines in the order the bytes choose, until the file ends or a

@@ -80,6 +80,23 @@ TEST(FrameFaultInjection, MapOnAFullDisk) {
   run_case(kFullDisk);
 }
 
+// A run that ends through the report with the map still in its buffer: the
+// report's line goes into it, and closing it on a full disk is a fault
+// inside the report, which the fatal message tells.
+TEST(FrameFaultInjection, MapOnAFullDiskClosedByTheReport) {
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string dir = test_support::make_scratch_dir();
+  write_file(dir + "/QX_check.txt", std::string(kCheck) + "START_EQT\r\n");
+  ASSERT_EQ(symlink("/dev/full", (dir + "/QX_Map.csv").c_str()), 0);
+  const test_support::RunResult r = test_support::run_program(FRAME_BIN, dir);
+  EXPECT_EQ(r.status, 1);
+  const std::string prefix = test_support::console_prefix(62, 72);
+  EXPECT_EQ(r.out.substr(0, prefix.size()), prefix) << r.out;
+  EXPECT_NE(r.out.find(" \r\n\r\nFatal fault: error 61 "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("frame: "), 0u) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FrameFaultInjection, DirectoryInPlaceOfAFile) {
   for (const Case& c : kDirectories) run_case(c);
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #endif
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -196,6 +198,11 @@ TEST_F(FileTest, TextItems) {
       {std::string("\"a\0b\",z", 7), "ab", "z"},
       {std::string("a\0b,z", 6), std::string("a\0b", 3), "z"},
       {std::string("\0\"q\",z", 7), std::string("\0\"q\"", 4), "z"},
+      // Blanks on both sides of a dropped line feed are inner blanks or
+      // trailing ones, as if it were not there.
+      {"x  \n  y,z", "x    y", "z"},
+      {"x \n \n ,z", "x", "z"},
+      {" \n\t \n\tx\t,z", "x\t", "z"},
   };
   for (const Case& c : cases) {
     open_bytes(c.bytes);
@@ -209,6 +216,48 @@ TEST_F(FileTest, TextItems) {
   Text kept = "old";
   EXPECT_EQ(fault_of([&] { read_item(1, kept); }), 62);
   EXPECT_EQ(kept, "old");
+}
+
+// The limit holds for the value an item gives: an unquoted text after its
+// trimming, a quoted text and a number as they stand.  The first byte past
+// it fails, at once, wherever the item stands in the buffer.
+TEST_F(FileTest, ItemsAtTheTextLimit) {
+  const std::string most(32767, 'x');
+  struct Case { std::string item; size_t value_size; } cases[] = {
+      {std::string(32760, 'x') + std::string(100, ' '), 32760},
+      {most + std::string(300000, ' '), 32767},
+      {std::string(40000, '\t') + most + " \n " + std::string(40000, ' '), 32767},
+      {"\"" + most + "\"", 32767},
+      {"x" + std::string(32765, ' ') + "y", 32767},
+      {most + "x", 0},
+      {"x" + std::string(32766, ' ') + "y", 0},
+      {"x" + std::string(300000, ' ') + "y", 0},
+      {"\"" + most + "x\"", 0},
+      {std::string(300000, 'x'), 0},
+      {std::string(300000, '\0'), 0},
+  };
+  for (const Case& c : cases) {
+    for (const size_t filler : {size_t{0}, size_t{256 * 1024 - 20000}}) {
+      SCOPED_TRACE(c.item.substr(0, 2) + " of " + std::to_string(c.item.size()) + " bytes after " +
+                   std::to_string(filler));
+      open_bytes(std::string(filler, ' ') + c.item + ",tail\r\n");
+      Text t = "old";
+      EXPECT_EQ(fault_of([&] { read_item(1, t); }), c.value_size == 0 ? 14 : 0);
+      if (c.value_size == 0) {
+        EXPECT_EQ(t, "old");
+      } else {
+        EXPECT_EQ(t.size(), c.value_size);
+        EXPECT_EQ(read_line(1), "tail");
+      }
+      close_file(1);
+    }
+  }
+  for (const std::string& number : {std::string(32767, '1'), std::string(32768, '1'), std::string(300000, '\0')}) {
+    open_bytes(number + "\r\n");
+    double x = 0;
+    EXPECT_EQ(fault_of([&] { read_item(1, x); }), number.size() == 32767 ? 6 : 14);
+    close_file(1);
+  }
 }
 
 TEST_F(FileTest, NumericItems) {
@@ -229,6 +278,16 @@ TEST_F(FileTest, NumericItems) {
   read_items(1, x, y);
   EXPECT_EQ(x, 1.25);
   EXPECT_EQ(y, -1);
+  close_file(1);
+  // Beyond 16 bits a hexadecimal number keeps its value: a real takes it, a
+  // 16-bit target overflows.
+  open_bytes("&HFFFFFFFF,&H10000\r\n&HFFFFFFFF\r\n");
+  read_items(1, x, y);
+  EXPECT_EQ(x, 4294967295.0);
+  EXPECT_EQ(y, 65536);
+  int16_t v = 1234;
+  EXPECT_EQ(fault_of([&] { read_item(1, v); }), 6);
+  EXPECT_EQ(v, 1234);
 }
 
 TEST_F(FileTest, OpenModesAndErrors) {
@@ -398,17 +457,42 @@ TEST(Numbers, LeadingNumber) {
       {"", 0},          {"  12.5kg", 12.5}, {"1,5", 1},         {"1 000", 1000},   {"1.2.3", 1.2},
       {"&H1F", 31},     {"&17", 15},        {"&o17", 15},       {"1D2", 100},      {"1E", 1},
       {"-", 0},         {"- 5", -5},        {"+7", 7},          {"&HFFFF", -1},    {"&H10000", 65536},
-      {"&HFFFFFFFF", -1}, {"1e-2", 0.01},   {".5", 0.5},        {"\t\n3", 3},      {"2.5E+ 1", 25},
+      {"&HFFFFFFFF", 4294967295.0}, {"&O37777777777", 4294967295.0}, {"&H100000000", 4294967296.0},
+      {"1e-2", 0.01},   {".5", 0.5},        {"\t\n3", 3},      {"2.5E+ 1", 25},
+      // Line ends and blanks before the sign, as between sign and digits.
+      {"\n\r-5", -5},   {"\n\r5", 5},       {" \r\t\n+ 5", 5},  {"\r- \r5", -5},   {"\r&H10", 0},
       {"12#", 12},      {"1.5!", 1.5},      {"0.000123", 0.000123}, {"abc", 0},    {"1\r2", 12},
       {"123456789012345678999", 123456789012345678000.0},
       {"0.1234567890123456789", 0.123456789012345678},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(leading_number(c.text), c.value) << c.text;
   EXPECT_EQ(fault_of([] { leading_number("1E400"); }), 6);
-  EXPECT_EQ(fault_of([] { leading_number("&H100000000"); }), 6);
   EXPECT_EQ(fault_of([] { leading_number("40000%"); }), 13);
   EXPECT_EQ(fault_of([] { leading_number("1.5 &"); }), 13);
   EXPECT_EQ(leading_number("40000&"), 40000);
+}
+
+// Hexadecimal and octal numbers beyond 32 bits keep their value, rounded
+// to the nearest real as a whole (a set bit far beyond the kept ones
+// still rounds up); beyond the largest real, decimal or not, with any
+// suffix, is error 6.
+TEST(Numbers, LargeValuesAndTheLargestReal) {
+  EXPECT_EQ(leading_number("&O" + std::string(22, '7')), 73786976294838206464.0);
+  const std::string above_half = "&H1" + std::string(13, '0') + "8" + std::string(10, '0') + "1";
+  EXPECT_EQ(leading_number(above_half), std::ldexp(1 + std::ldexp(1, -52), 100));
+  EXPECT_EQ(leading_number("&H1" + std::string(13, '0') + "8" + std::string(11, '0')), std::ldexp(1, 100));
+  const std::string largest_hex = "&HFFFFFFFFFFFFF8" + std::string(242, '0');
+  EXPECT_EQ(leading_number(largest_hex), DBL_MAX);
+  EXPECT_EQ(leading_number("1.7976931348623157e308"), DBL_MAX);
+  EXPECT_EQ(leading_number("-179769313486231570999e288#"), -DBL_MAX);  // digits after the 18th only scale
+  const std::string beyond[] = {
+      "1E400", "1E400%", "1E400&", "1E400#", "-1E400!", "1.79769313486231571e308", "1.79769313486231571e308%",
+      "1.7976931348623158e308", "&H" + std::string(256, 'F'), "&H" + std::string(256, 'F') + "%",
+      "&HFFFFFFFFFFFFF8" + std::string(241, '0') + "1", "&HFFFFFFFFFFFFF9" + std::string(242, '0') + "&",
+  };
+  for (const std::string& text : beyond) EXPECT_EQ(fault_of([&] { leading_number(text); }), 6) << text;
+  EXPECT_EQ(fault_of([] { leading_number("&HFFFFFFFF&"); }), 13);
+  EXPECT_EQ(leading_number("&HFFFFFFFF#"), 4294967295.0);
 }
 
 TEST(Numbers, RoundingHalvesToEven) {

@@ -200,4 +200,34 @@ TEST(ErrorReport, FaultInsideReportGivesFatalMessage) {
                                                "\r\nFatal fault: error 52 .*\r\n"))) << out;
 }
 
+// Closing the files is part of the report: a last buffer that the disk
+// cannot take is a fault inside it, unless writing that file is the fault
+// being reported.  Either way every file ends up closed.
+TEST(ErrorReport, ClosingAFileOnAFullDisk) {
+  if (!test_support::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  install_error_report();
+  const auto report_with_full_map = [](bool write_past_the_buffer) {
+    open_text_file("/dev/full", 2, FileMode::output);
+    Fault fault;
+    fault.error_number = 62;
+    fault.error_line = 72;
+    try {
+      for (int i = 0; i < (write_past_the_buffer ? 3000 : 1); ++i) print_line(2, std::string(100, 'm'));
+    } catch (const Fault& f) {
+      fault = f;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(report_fault(fault, nullptr), 1);
+    EXPECT_EQ(file_name_of(2), "") << "the map must be closed";
+    return testing::internal::GetCapturedStdout();
+  };
+  const std::string after_other_fault = report_with_full_map(false);
+  EXPECT_TRUE(std::regex_match(after_other_fault, std::regex("erreur {9}62 {12}72 {12}[0-9]+ \r\n"
+                                                             "\r\nFatal fault: error 61 .*\r\n")))
+      << after_other_fault;
+  const std::string after_its_own_fault = report_with_full_map(true);
+  EXPECT_TRUE(std::regex_match(after_its_own_fault, std::regex("erreur {9}61 {12}0 {13}[0-9]+ \r\n")))
+      << after_its_own_fault;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The error report that ends a run after a fault.
 #include <cstdio>
 
+#include "textrec/file_table.h"
 #include "textrec/platform.h"
 #include "textrec/text_output.h"
 
@@ -116,6 +117,12 @@ int report_fault(const Fault& fault, void (*program_steps)(const Fault&)) {
     print_item(kConsole, free_stack_space(), Sep::line_end);
     write_plain_words(fault);
     if (program_steps != nullptr) program_steps(fault);
+    // Closing writes out the last buffers; a disk that cannot take them is
+    // a fault of the report like any other.  The file whose write is the
+    // fault being reported is closed first and quietly: failing again on
+    // the bytes it still holds would only repeat that fault.
+    if (fault.error_number == 61 || fault.error_number == 57) close_output_quietly(fault.file_name);
+    close_all_files();
   } catch (const Fault& inner) {
     write_fatal_message(inner, fault);
   }

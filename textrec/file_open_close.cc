@@ -58,6 +58,17 @@ void release(FileEntry& f) {
   f = FileEntry();
 }
 
+// Writes out what can be written and closes, never raising.
+void close_quietly(FileEntry& f) {
+  if (f.mode != FileMode::input) {
+    try {
+      flush_buffer(f);
+    } catch (const Fault&) {
+    }
+  }
+  release(f);
+}
+
 }  // namespace
 
 void open_text_file(const Text& name, int number, FileMode mode) {
@@ -119,18 +130,14 @@ void close_all_files() {
   if (failed) throw first;
 }
 
+void close_output_quietly(const Text& name) {
+  for (FileEntry* e = file_entries_begin(); e != file_entries_end(); ++e)
+    if (e->open && e->mode != FileMode::input && e->name == name) close_quietly(*e);
+}
+
 void close_all_files_quietly() {
-  for (FileEntry* e = file_entries_begin(); e != file_entries_end(); ++e) {
-    FileEntry& f = *e;
-    if (!f.open) continue;
-    if (f.mode != FileMode::input) {
-      try {
-        flush_buffer(f);
-      } catch (const Fault&) {
-      }
-    }
-    release(f);
-  }
+  for (FileEntry* e = file_entries_begin(); e != file_entries_end(); ++e)
+    if (e->open) close_quietly(*e);
 }
 
 void rename_file(const Text& old_name, const Text& new_name) {

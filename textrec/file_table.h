@@ -64,6 +64,11 @@ inline FileEntry& file_entry(int number) {
 FileEntry* file_entries_begin();
 FileEntry* file_entries_end();
 
+// Closes the open output or append files of this name as
+// close_all_files_quietly closes them: writing out what can be written,
+// never raising.
+void close_output_quietly(const Text& name);
+
 // Raises the fault for the file, with its name and current line.
 [[noreturn]] void fail(int error_number, const FileEntry& f);
 

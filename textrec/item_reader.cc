@@ -1,5 +1,8 @@
 // Item reading: read_items' text and numeric items, which run on from
 // where the last read stopped and may cross line ends.
+#include <string_view>
+#include <utility>
+
 #include "textrec/input_buffer.h"
 #include "textrec/numbers_internal.h"
 
@@ -9,23 +12,55 @@ namespace {
 
 // Takes the bytes from pos on that need no rule of their own (up to the
 // first for which `stops` holds, a 1Ah or the end of the buffer) at once,
-// appending them to text, as taking them one by one would; leaves them to
-// the byte-by-byte loop when they would make the text too long, so that
-// it fails at the same byte.  Returns how many it took.
-template <class Stops>
-size_t take_plain_bytes(FileEntry& f, Text& text, Stops stops) {
+// handing them to `add` as one piece, as taking them one by one would.
+// Each byte is looked at once, so an item that fails at the text limit
+// fails after a single pass over it.  Returns how many it took.
+template <class Stops, class Add>
+size_t take_plain_bytes(FileEntry& f, Stops stops, Add add) {
   const char* buf = f.buffer.get();
   size_t end = f.pos;
   while (end < f.len && buf[end] != kEofByte && !stops(buf[end])) ++end;
   const size_t n = end - f.pos;
-  if (n == 0 || text.size() + n > static_cast<size_t>(kMaxTextLength)) return 0;
+  if (n == 0) return 0;
   if (f.line_pending) {
     ++f.line_no;
     f.line_pending = false;
   }
-  text.append(buf + f.pos, n);
+  add(std::string_view(buf + f.pos, n));
   f.pos = end;
   return n;
+}
+
+// Appends bytes to an item's text; error 14 when it would pass the limit.
+void append_to_item(FileEntry& f, Text& text, std::string_view bytes) {
+  if (text.size() + bytes.size() > static_cast<size_t>(kMaxTextLength)) fail(14, f);
+  text.append(bytes);
+}
+
+// The value of an unquoted text item as it grows: blanks and tabs before
+// its first other byte are dropped, and blanks are held back until a later
+// byte keeps them, so that the limit applies to the trimmed value.
+struct UnquotedText {
+  Text text;
+  size_t held_blanks = 0;
+};
+
+void add_unquoted(FileEntry& f, UnquotedText& value, std::string_view bytes) {
+  if (value.text.empty()) {
+    const size_t first = bytes.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return;
+    bytes.remove_prefix(first);
+  }
+  const size_t last = bytes.find_last_not_of(' ');
+  if (last == std::string_view::npos) {
+    value.held_blanks += bytes.size();
+    return;
+  }
+  const size_t kept = value.held_blanks + last + 1;
+  if (value.text.size() + kept > static_cast<size_t>(kMaxTextLength)) fail(14, f);
+  value.text.append(value.held_blanks, ' ');
+  value.text.append(bytes.substr(0, last + 1));
+  value.held_blanks = bytes.size() - last - 1;
 }
 
 // After an item: skip blanks, then take a comma or a line end.
@@ -51,8 +86,9 @@ int start_item(FileEntry& f) {
 Text read_quoted(FileEntry& f) {
   take_byte(f);  // the opening quote
   Text value;
+  const auto add = [&f, &value](std::string_view bytes) { append_to_item(f, value, bytes); };
   for (;;) {
-    take_plain_bytes(f, value, [](char b) { return b == '"' || b == 0; });
+    take_plain_bytes(f, [](char b) { return b == '"' || b == 0; }, add);
     const int c = peek_byte(f);
     if (c == kEnd) break;
     take_byte(f);
@@ -64,32 +100,32 @@ Text read_quoted(FileEntry& f) {
 }
 
 Text read_unquoted(FileEntry& f) {
-  Text value;
+  UnquotedText value;
+  const auto add = [&f, &value](std::string_view bytes) { add_unquoted(f, value, bytes); };
   bool after_lf = false;
   int c;
   for (;;) {
-    if (take_plain_bytes(f, value, [](char b) { return b == ',' || b == '\r' || b == '\n'; }) > 0) after_lf = false;
+    if (take_plain_bytes(f, [](char b) { return b == ',' || b == '\r' || b == '\n'; }, add) > 0) after_lf = false;
     c = peek_byte(f);
     if (c == kEnd || c == ',') break;
     if (c == '\r' && !after_lf) break;
     take_byte(f);
     after_lf = c == '\n';
     if (c == '\n' || c == '\r') continue;
-    add_to_text(f, value, static_cast<char>(c));
+    const char byte = static_cast<char>(c);
+    add(std::string_view(&byte, 1));
   }
   if (c == ',') take_byte(f);
   else finish_item(f);
-  size_t first = value.find_first_not_of(" \t");
-  if (first == Text::npos) return Text();
-  size_t last = value.find_last_not_of(' ');
-  return value.substr(first, last - first + 1);
+  return std::move(value.text);
 }
 
 double read_number_item(FileEntry& f) {
   Text item;
   int c;
+  const auto add = [&f, &item](std::string_view bytes) { append_to_item(f, item, bytes); };
   for (;;) {
-    take_plain_bytes(f, item, [](char b) { return b == ' ' || b == ',' || b == '\r'; });
+    take_plain_bytes(f, [](char b) { return b == ' ' || b == ',' || b == '\r'; }, add);
     c = peek_byte(f);
     if (c == kEnd || c == ' ' || c == ',' || c == '\r') break;
     take_byte(f);

@@ -1,6 +1,7 @@
 // Number syntax shared by leading_number and numeric items, and the
 // rounding conversions to 16-bit and 32-bit integers.
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -35,22 +36,48 @@ void check_suffix(std::string_view s, size_t i, double value) {
     raise_fault(13);
 }
 
-// &H and &O numbers: a pattern that fits 16 bits is a signed 16-bit value,
-// one that fits 32 bits a signed 32-bit value.
+// The largest real begins with these 18 digits at this power of ten, and
+// its further digits are not all zero: an 18-digit value at this power
+// exceeds it exactly when its digits are greater.
+constexpr uint64_t kLargestRealDigits = 179769313486231570ull;
+constexpr long kLargestRealPower = 291;
+
+// &H and &O numbers: a value that fits 16 bits is a signed 16-bit value;
+// a larger one keeps its own value.  The first 60 or more significant bits
+// are kept, and whether any later bit is set, which rounds the value to a
+// real correctly; beyond the largest real it is error 6.
 double parse_radix(std::string_view s, size_t i) {
   int base = 8;
   if (i < s.size() && (s[i] == 'H' || s[i] == 'h')) { base = 16; ++i; }
   else if (i < s.size() && (s[i] == 'O' || s[i] == 'o')) ++i;
+  const int bits = base == 16 ? 4 : 3;
   uint64_t v = 0;
+  int shift = 0;        // bits of the value below those kept in v
+  bool later_bit = false;
   for (; i < s.size(); ++i) {
     const int d = digit_value(s[i], base);
     if (d < 0) break;
-    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-    if (v > 0xFFFFFFFFull) raise_fault(6);
+    if (v >> 60 == 0) {
+      v = v << bits | static_cast<uint64_t>(d);
+    } else {
+      later_bit = later_bit || d != 0;
+      if (shift < 4096) shift += bits;
+    }
   }
   double value;
-  if (v <= 0xFFFF) value = static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
-  else value = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+  if (shift == 0 && v <= 0xFFFF) {
+    value = static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
+  } else {
+    // v holds 61 bits or more, so its lowest bit lies below the rounding
+    // position and can stand for the bits dropped.
+    value = std::ldexp(static_cast<double>(later_bit ? v | 1 : v), shift);
+    if (std::isinf(value)) raise_fault(6);
+    if (value == DBL_MAX) {
+      // Exactly: the largest real is 53 one bits followed by 971 zero bits.
+      const uint64_t largest = ((uint64_t{1} << 53) - 1) << (971 - shift);
+      if (v > largest || (v == largest && later_bit)) raise_fault(6);
+    }
+  }
   check_suffix(s, i, value);
   return value;
 }
@@ -60,7 +87,10 @@ size_t skip_ignorable(std::string_view s, size_t i) {
   return i;
 }
 
+// Blanks, tabs, line feeds and carriage returns are ignored anywhere in a
+// decimal number, before its sign too.
 double parse_decimal(std::string_view s, size_t i) {
+  i = skip_ignorable(s, i);
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) { negative = s[i] == '-'; ++i; }
   uint64_t digits = 0;      // the first 18 significant digits
@@ -111,6 +141,13 @@ double parse_decimal(std::string_view s, size_t i) {
       const std::string text = std::to_string(digits) + "e" + std::to_string(scale);
       value = std::strtod(text.c_str(), nullptr);
       if (std::isinf(value)) raise_fault(6);
+      if (value == DBL_MAX) {
+        // Rounded down to the largest real, it may still exceed it.
+        uint64_t d = digits;
+        long power = scale;
+        while (d < 100000000000000000ull) { d *= 10; --power; }  // to 18 digits
+        if (power > kLargestRealPower || (power == kLargestRealPower && d > kLargestRealDigits)) raise_fault(6);
+      }
     }
   }
   if (negative) value = -value;

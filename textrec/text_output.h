@@ -55,8 +55,10 @@ int32_t free_stack_space();
 
 // The report: writes the console line "erreur " / number / line / stack,
 // then runs the program's own steps (program_steps may be null), then closes
-// all files.  A fault inside program_steps is not reported again: the fatal
-// message goes to the console instead.  Returns the exit status (1).
+// all files.  A fault inside the report (in program_steps, or a last buffer
+// that closing cannot write) is not reported again: the fatal message goes
+// to the console instead, and the files left are closed without a fault.
+// Returns the exit status (1).
 int report_fault(const Fault& fault, void (*program_steps)(const Fault&));
 
 // When a program has named itself, the report also writes one line on

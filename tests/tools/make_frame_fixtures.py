@@ -265,6 +265,19 @@ clean['french_faults_and_conflict'] = (['Francais', 'START_EQT', 'P,1,plain'] + 
     '! Longueur du lien trop long = 20 ', 'Variable =' + FT, '',
     ';WORD 0;R;C;V.A;a";N', '; Libre = 1', ';WORD 2;R;C;V.B;b";N', '; Libre = 7'])
 
+# Number fields: a hexadecimal length beyond 32 bits keeps its value; line
+# feed and carriage return before a sign are ignored like those before a
+# digit.
+NEG_LF_CR = v('NEG', 'I,\n\r-1,0,16,')
+POS_LF_CR = v('POS', 'I,\n\r2,0,16,')
+clean['number_fields'] = (['English', 'START_EQT', 'P,1,plain'] + frame('N,P,LONG,', '2,&HFFFFFFFF,x,0,WORD,,')
+    + frame('N,P,F,', '2,10,x,0,WORD,,') + [NEG_LF_CR, POS_LF_CR], [
+    '** Equipment :P Type PLAIN',
+    title('Frame :N P LONG  Type  WORD Start: 0  Len= 4294967295'), HDR_EN,
+    title('Frame :N P F  Type  WORD Start: 0  Len= 10'), HDR_EN,
+    'Adress Out of range index -8  ' + NEG_LF_CR,
+    '; Gap = 1', ';WORD 1;R;C;V.POS;pos";N', '; Gap = 8'])
+
 # ---------------------------------------------------------------- runs that end in the error report
 P_FRAME = ['English', 'START_EQT', 'P,1,plain']
 P_HEAD = ['** Equipment :P Type PLAIN']
@@ -278,6 +291,9 @@ errors['ends_after_start_frame'] = dict(
                   ';WORD 0;R;C;V.A;a";N', '; Gap = 9', err_line(62, 100)], console=(62, 100))
 errors['frame_items_end_early'] = dict(check=text(P_FRAME + ['START_FRAME', 'N,P,F,', '2,10,x']),
     map=P_HEAD + [err_line(62, 112)], console=(62, 112))
+# A hexadecimal number beyond 16 bits does not fit the 16-bit type code.
+errors['hex_type_code_beyond_16_bits'] = dict(check=text(P_FRAME + frame('N,P,F,', '&HFFFFFFFF,10,x,0,WORD,,')),
+    map=P_HEAD + [err_line(6, 112)], console=(6, 112))
 errors['family3_seventh_item_without_hash'] = dict(
     check=text(['English', 'START_EQT', 'C,1,S7-300/400', 'START_FRAME', 'N,C,DB,', '2,10,x,0,DB,5,0', '-', '-']),
     map=['** Equipment :C Type S7-300/400', err_line(5, 114)], console=(5, 114))

@@ -19,7 +19,13 @@
 //   file.  Variable lines that the map lists outside any frame (before the
 //   first frame, or between an equipment line and its first frame) get a
 //   picture of their own, 16 bits a row, labelled by bit index.
-//   Only the map's 4096 bits are drawn; a longer frame says so.
+//   Only the map's 4096 bits are drawn; a longer frame says so.  Runs of
+//   two or more wholly free rows of one kind are one band labelled with
+//   their first and last rows' addresses.  Each grid is one CSS grid whose
+//   children (row labels, pieces, bands) the browser places in order, and
+//   lays out only when it comes into view.
+// - The page's own words are English or French, as the check file's
+//   language line chooses for the map.
 // - At the top: the check file's name, the counts of equipment, frames,
 //   placed variables, conflicts and fault lines (check file lines that the
 //   map reports with a fault), and the list of frames, each linking to its

@@ -60,13 +60,15 @@ int report(frame::CheckerState& state, const textrec::Fault& fault) {
 
 int run_frame(int argc, char** argv) {
   textrec::Text html_path = kNotGiven;
-  const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}});
+  textrec::DirectoryGiven directory;
+  const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}}, &directory);
   if (action != textrec::kRunProgram) return action;
   frame::CheckerState state;
   frame::PageState page;
   if (html_path != kNotGiven) {
     if (html_path.empty()) return usage_error("option '--html' needs a file name");
     page.path = textrec::path_from_start_directory(html_path);
+    page.check_file_name = frame::check_file_name(directory.text, directory.given);
     if (frame::page_would_replace_own_file(page.path))
       return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");
     state.page = &page;

@@ -28,34 +28,61 @@ const char kReader[] = R"js(
 (function () {
   const box = e => e.getBoundingClientRect();
 
-  // Grid rows by position: rows as tall as the header row, one under the
-  // other; each piece goes to the row its middle lies in, at the column of
-  // the header's bit cells its left edge lies on.
+  // Grid lines by position: the grid is one CSS grid whose rows are as
+  // tall as its first (the bit numbers); each row label (u) and each band
+  // of free rows starts a line at the row it stands in, and every piece
+  // goes to the row its top lies in, at the column its left edge lies on
+  // (80px of labels, then 22px a bit).  A piece over several rows says so.
   function gridRows(grid) {
-    const head = grid.querySelector('.row.head');
-    const rows = [...grid.querySelectorAll('.row:not(.head)')];
-    const bit0 = box(head.children[1]);
-    const found = rows.map(() => []);
+    const g = box(grid);
+    const height = box(grid.children[0]).height;
+    const rowOf = r => Math.round((r.top - g.top) / height);
+    const columnOf = left => Math.round((left - g.left - 80) / 22);
+    const lines = new Map();
+    const line = k => {
+      if (!lines.has(k)) lines.set(k, {label: '?', pieces: []});
+      return lines.get(k);
+    };
+    const kinds = {g: 'gap', s: 'space', o: 'out', f: 'gap', fs: 'space', fo: 'out'};
     const lost = [];
-    for (const piece of grid.querySelectorAll('.var, .gap, .space, .out, .clash')) {
-      const r = box(piece);
-      const middle = (r.top + r.bottom) / 2;
-      let k = Math.floor((middle - box(head).bottom) / box(head).height);
-      if (k < 0 || k >= rows.length) k = -1;
-      const kind = piece.classList[0];
-      const column = Math.round((r.left - bit0.left) / bit0.width);
-      let text = kind + ' ' + column;
-      if (kind !== 'clash') text += '+' + Math.round(r.width / bit0.width);
-      if (kind === 'var') text += ' ' + piece.textContent + ' / ' + piece.title.split('\n').pop();
-      (k < 0 ? lost : found[k]).push({column, clash: kind === 'clash', text});
-    }
-    const lines = rows.map((row, k) => {
-      found[k].sort((a, b) => a.column - b.column || a.clash - b.clash);
-      const pieces = found[k].map((p, i) => (i ? ', ' : ' ') + p.text).join('');
-      return row.querySelector('.at').textContent + ':' + pieces;
+    [...grid.children].forEach((e, i) => {
+      if (i < 2) return;
+      const r = box(e);
+      const k = rowOf(r);
+      if (e.tagName === 'U') {
+        line(k).label = e.textContent;
+        return;
+      }
+      if (e.tagName === 'I' && /^f/.test(e.className)) {
+        line(k).label = e.textContent;
+        line(k).pieces.push({column: 0, clash: false, text: 'band ' + kinds[e.className] + ' ' +
+                             Math.round(r.width / 22 - 80 / 22) + 'x' + Math.round(r.height / height)});
+        return;
+      }
+      const column = columnOf(r.left);
+      const rows = Math.round(r.height / height);
+      let text;
+      if (e.tagName === 'I') {
+        text = kinds[e.classList[0]] + ' ' + column + '+' + Math.round(r.width / 22);
+      } else {
+        const label = [...e.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent).join('');
+        text = 'var ' + column + '+' + Math.round(r.width / 22) + (rows > 1 ? 'x' + rows : '') + ' ' + label +
+               ' / ' + e.title.split('\n').pop();
+      }
+      (k > 0 ? line(k).pieces : lost).push({column, clash: false, text});
+      for (const x of e.querySelectorAll('.x')) {
+        const xr = box(x);
+        line(rowOf({top: xr.top + 2})).pieces.push({column: columnOf(xr.left + 1), clash: true,
+                                                    text: 'clash ' + columnOf(xr.left + 1)});
+      }
     });
-    if (lost.length) lines.push('outside every row: ' + lost.map(p => p.text).join(', '));
-    return lines;
+    const out = [...lines.keys()].sort((a, b) => a - b).map(k => {
+      const found = lines.get(k);
+      found.pieces.sort((a, b) => a.column - b.column || a.clash - b.clash);
+      return found.label + ':' + found.pieces.map((p, i) => (i ? ', ' : ' ') + p.text).join('');
+    });
+    if (lost.length) out.push('outside every row: ' + lost.map(p => p.text).join(', '));
+    return out;
   }
 
   function layout() {

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -77,54 +79,116 @@ std::string first_match(const std::string& s, const std::string& pattern) {
   return std::regex_search(s, m, std::regex(pattern)) ? std::string(m[1]) : std::string();
 }
 
-// One grid row: its label, then its pieces by column ("kind column+span",
-// for variables their label and the last line of their tooltip; a red bit
-// "clash column" after the piece it lies on).
-std::string row_of_markup(const std::string& line) {
+// The lines of one grid, from its markup: the grid is one element whose
+// children the browser places in order.  A row label (u) begins a line,
+// then come its pieces by column ("kind column+span", "xROWS" for a piece
+// over several rows, for variables their label and the last line of their
+// tooltip; a red bit "clash column" after the piece it lies on, in the line
+// of the row it lies in); a band of free rows is a line of its own.
+std::string grid_of_markup(const std::string& grid) {
+  const int width = std::stoi(first_match(grid, R"re(class="grid w(\d+)")re"));
   struct Piece {
     int column;
     bool clash;
     std::string text;
   };
-  std::vector<Piece> pieces;
-  static const std::regex kPiece(
-      R"(<(b|i) class="(\w+)[^"]*" style="grid-column:(\d+)(?:/span (\d+))?"([^>]*)>(.*?)</\1>)");
-  for (std::sregex_iterator it(line.begin(), line.end(), kPiece), end; it != end; ++it) {
+  struct Line {
+    std::string label;
+    std::vector<Piece> pieces;
+  };
+  std::vector<Line> lines;
+  int column = 0;
+  bool head = true;
+  static const std::regex kChild(
+      R"re(<u>(.*?)</u>|<i class=(f|fs|fo)>(.*?)</i>|<i class="?([gso])((?: n\d+)?)"? title="[^"]*"></i>|<(b|em)((?: [^>]*)?)>(.*?)</\6>)re");
+  static const std::regex kClash(R"re(<i class=x(?: style="?left:(-?\d+)px(?:;top:(-?\d+)px")?)?)re");
+  const auto span_of = [&](const std::string& attributes) {
+    const std::string n = first_match(attributes, R"re(\bn(\d+)\b)re");
+    return n.empty() ? width : std::stoi(n);
+  };
+  const std::map<std::string, std::string> kinds = {{"g", "gap"}, {"s", "space"}, {"o", "out"},
+                                                    {"f", "gap"}, {"fs", "space"}, {"fo", "out"}};
+  for (std::sregex_iterator it(grid.begin(), grid.end(), kChild), end; it != end; ++it) {
     const std::smatch& m = *it;
-    const std::string kind = m[2];
-    const int column = std::stoi(m[3]) - 2;
-    std::string text = kind + " " + std::to_string(column);
-    if (kind != "clash") text += "+" + std::string(m[4]);
-    if (kind == "var") {
-      const std::string title = first_match(m[5], R"re( title="([^"]*)")re");
-      text += " " + unescape(m[6]) + " / " + unescape(title.substr(title.rfind("&#10;") + 5));
+    if (m[1].matched) {
+      if (head) {
+        head = false;
+        continue;
+      }
+      lines.push_back({strip_tags(m[1]), {}});
+      column = 0;
+    } else if (m[2].matched) {
+      lines.push_back({strip_tags(m[3]), {{0, false, "band " + kinds.at(m[2]) + " " + std::to_string(width) + "x1"}}});
+      column = 0;
+    } else if (m[4].matched && !lines.empty()) {
+      const int span = span_of(m[5]);
+      lines.back().pieces.push_back({column, false, kinds.at(m[4]) + " " + std::to_string(column) + "+" +
+                                                        std::to_string(span)});
+      column += span;
+    } else if (m[6].matched && !lines.empty()) {
+      const std::string attributes = m[7];
+      const std::string body = m[8];
+      const int span = span_of(attributes);
+      const std::string rows = first_match(attributes, R"re(\br(\d+)\b)re");
+      std::string title = first_match(attributes, R"re( title="([^"]*)")re");
+      title = title.substr(title.rfind('\n') + 1);
+      const std::string label = unescape(body.substr(0, body.find("<i class=x")));
+      const size_t at = lines.size() - 1;
+      lines.back().pieces.push_back({column, false, "var " + std::to_string(column) + "+" + std::to_string(span) +
+                                                        (rows.empty() ? "" : "x" + rows) + " " + label + " / " +
+                                                        unescape(title)});
+      for (std::sregex_iterator c(body.begin(), body.end(), kClash); c != end; ++c) {
+        const int left = (*c)[1].matched ? std::stoi((*c)[1]) : -1;
+        const int top = (*c)[2].matched ? std::stoi((*c)[2]) : -2;
+        const int clash_column = column + (left + 1) / 22;
+        const size_t line = at + static_cast<size_t>((top + 2) / 22);
+        if (line < lines.size() || line == at)
+          lines[line].pieces.push_back({clash_column, true, "clash " + std::to_string(clash_column)});
+        else
+          lines.back().pieces.push_back({clash_column, true, "clash (past the grid)"});
+      }
+      column += span;
     }
-    pieces.push_back({column, kind == "clash", text});
   }
-  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-    return a.column != b.column ? a.column < b.column : !a.clash && b.clash;
-  });
-  std::string out = strip_tags(first_match(line, R"(<span class="at">(.*?)</span>)")) + ":";
-  for (size_t k = 0; k < pieces.size(); ++k) out += (k == 0 ? " " : ", ") + pieces[k].text;
+  std::string out;
+  for (Line& line : lines) {
+    std::stable_sort(line.pieces.begin(), line.pieces.end(), [](const Piece& a, const Piece& b) {
+      return a.column != b.column ? a.column < b.column : !a.clash && b.clash;
+    });
+    out += line.label + ":";
+    for (size_t k = 0; k < line.pieces.size(); ++k) out += (k == 0 ? " " : ", ") + line.pieces[k].text;
+    out += "\n";
+  }
   return out;
 }
 
+// The page's lines: each ends with CR LF (a line feed alone stands inside
+// a tooltip).
+std::vector<std::string> page_lines(const std::string& page) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at = page.find("\r\n"); at != std::string::npos; at = page.find("\r\n", from)) {
+    lines.push_back(page.substr(from, at - from));
+    from = at + 2;
+  }
+  if (from < page.size()) lines.push_back(page.substr(from));
+  return lines;
+}
+
 // What the page shows, from its markup: the counts, the frame list, then
-// each picture with its grid rows and its fault and conflict items.
+// each picture with its grid lines and its fault and conflict items.
 std::string picture_of_page(const std::string& page) {
   std::string counts, entries, pictures, items;
-  std::istringstream lines(page);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("<p class=\"counts\">", 0) == 0) {
-      static const std::regex kCount(R"re(data-count="(\w+)">(\d+)<)re");
+  for (const std::string& line : page_lines(page)) {
+    if (line.rfind("<p class=counts>", 0) == 0) {
+      static const std::regex kCount(R"re(data-count=(\w+)>(\d+)<)re");
       counts = "counts";
       for (std::sregex_iterator it(line.begin(), line.end(), kCount), end; it != end; ++it)
         counts += " " + std::string((*it)[1]) + "=" + std::string((*it)[2]);
       counts += "\n";
-    } else if (line.rfind("<p class=\"ended\">", 0) == 0) {
+    } else if (line.rfind("<p class=ended>", 0) == 0) {
       counts += "ended " + strip_tags(line) + "\n";
-    } else if (line.rfind("<a class=\"entry", 0) == 0) {
+    } else if (line.rfind("<a class=", 0) == 0) {
       static const std::regex kCell("<span[^>]*>(.*?)</span>");
       std::string entry;
       for (std::sregex_iterator it(line.begin(), line.end(), kCell), end; it != end; ++it)
@@ -132,12 +196,12 @@ std::string picture_of_page(const std::string& page) {
       entries += entry + "\n";
     } else if (line.rfind("<h2>", 0) == 0) {
       pictures += "picture " + strip_tags(line) + "\n";
-    } else if (line.rfind("<div class=\"row\">", 0) == 0) {
-      pictures += row_of_markup(line) + "\n";
+    } else if (line.rfind("<div class=\"grid", 0) == 0) {
+      pictures += grid_of_markup(line);
     } else if (line.rfind("<li class=", 0) == 0) {
-      const std::string bit = first_match(line, R"re(data-bit="(\d+)")re");
-      items += first_match(line, R"re(<li class="(\w+)")re") + " line " +
-               first_match(line, R"re(data-line="(\d+)")re") + (bit.empty() ? "" : " bit " + bit) + "\n";
+      const std::string bit = first_match(line, R"re(data-bit=(\d+))re");
+      items += first_match(line, R"re(<li class=(\w+))re") + " line " +
+               first_match(line, R"re(data-line=(\d+))re") + (bit.empty() ? "" : " bit " + bit) + "\n";
     } else if (line == "</section>") {
       pictures += items;
       items.clear();
@@ -155,7 +219,7 @@ std::string markup_that_reaches_out(const std::string& page) {
                                         std::regex::icase);
   for (std::sregex_iterator it(page.begin(), page.end(), kTag), end; it != end; ++it) {
     const std::string tag = it->str();
-    const std::string href = first_match(tag, R"re(\shref="([^"]*)")re");
+    const std::string href = first_match(tag, R"re(\shref="?([^" >]*))re");
     const bool leaves = tag.find(" href=") != std::string::npos && href.rfind('#', 0) != 0;
     if (std::regex_search(tag, kReachingTag) || leaves)
       found += tag + "\n";
@@ -185,7 +249,7 @@ std::string fault_lines_of_map(const std::string& map) {
 // The lines that the page's fault and conflict items quote from the map.
 std::string fault_lines_of_page(const std::string& page) {
   std::string out;
-  static const std::regex kItem(R"re(<li class="(?:fault|conflict)"[^>]*>.*?</li>)re");
+  static const std::regex kItem(R"re(<li class=(?:fault|conflict)[^>]*>.*?</li>)re");
   static const std::regex kCode("<code>(.*?)</code>");
   for (std::sregex_iterator it(page.begin(), page.end(), kItem), end; it != end; ++it) {
     const std::string item = it->str();
@@ -222,6 +286,9 @@ class FrameHtmlCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(FrameHtmlCase, PageShowsTheFramesAndLeavesTheMapAlone) {
   const PageRun run = run_with_page(GetParam());
+  // FRAME_HTML_WRITE_PICTURES=1 writes the pictures anew, to be read and
+  // compared with the Chromium test's before they are committed.
+  if (std::getenv("FRAME_HTML_WRITE_PICTURES") != nullptr) write_file(GetParam() + "/picture.txt", picture_of_page(run.page));
   EXPECT_EQ(run.result.status, expected_status(GetParam())) << run.result.err;
   EXPECT_EQ(run.map, map_without_page(GetParam()));
   EXPECT_EQ(picture_of_page(run.page), read_file(GetParam() + "/picture.txt"));
@@ -389,10 +456,10 @@ TEST(FrameHtml, LargeCheckFileIsDrawnFrameByFrameInLittleMemory) {
     const std::string n = std::to_string(size.frames);
     EXPECT_EQ(occurrences(page, "<section id="), static_cast<size_t>(size.frames));
     EXPECT_EQ(occurrences(page, "<a class=\"entry bad\""), static_cast<size_t>(size.frames));
-    EXPECT_NE(page.find("data-count=\"frames\">" + n + "<"), std::string::npos);
-    EXPECT_NE(page.find("data-count=\"placed\">" + std::to_string(3 * size.frames) + "<"), std::string::npos);
-    EXPECT_NE(page.find("data-count=\"conflicts\">" + n + "<"), std::string::npos);
-    EXPECT_NE(page.find("data-count=\"faults\">" + n + "<"), std::string::npos);
+    EXPECT_NE(page.find("data-count=frames>" + n + "<"), std::string::npos);
+    EXPECT_NE(page.find("data-count=placed>" + std::to_string(3 * size.frames) + "<"), std::string::npos);
+    EXPECT_NE(page.find("data-count=conflicts>" + n + "<"), std::string::npos);
+    EXPECT_NE(page.find("data-count=faults>" + n + "<"), std::string::npos);
     EXPECT_EQ(page.size() - page.rfind("</html>\r\n"), 9u);
   }
   if (kSanitized) GTEST_SKIP() << "the sanitizer's own bookkeeping grows with the run";

@@ -39,7 +39,7 @@ int take_value_option(int argc, char** argv, int& i, const ValueOption& option) 
 }  // namespace
 
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
-                       std::initializer_list<ValueOption> options) {
+                       std::initializer_list<ValueOption> options, DirectoryGiven* directory_given) {
   Text directory;
   bool have_directory = false;
   bool options_done = false;
@@ -78,6 +78,10 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
     if (have_directory) return usage_error(info, "more than one directory given ('" + directory + "' and '" + named + "')");
     directory = named;
     have_directory = true;
+  }
+  if (directory_given != nullptr) {
+    directory_given->given = have_directory;
+    directory_given->text = directory;
   }
   g_start_directory = platform::current_directory();
   if (have_directory && platform::change_directory(directory.c_str()) != 0) {

@@ -27,10 +27,17 @@ struct ValueOption {
 
 constexpr int kRunProgram = -1;
 
+// The directory argument as the user gave it, for messages and titles.
+struct DirectoryGiven {
+  bool given = false;
+  Text text;   // as given (after the platform's reading of the argument)
+};
+
 // Returns kRunProgram when the program should run (in DIR, already
-// entered), otherwise the exit status to end with.
+// entered), otherwise the exit status to end with.  When `directory` is
+// not null it receives DIR as given, or given = false without one.
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
-                       std::initializer_list<ValueOption> options = {});
+                       std::initializer_list<ValueOption> options = {}, DirectoryGiven* directory = nullptr);
 
 // A path given on the command line, made absolute against the directory the
 // program was started in, so that it still names the same file after DIR

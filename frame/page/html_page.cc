@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,146 @@ namespace {
 
 using std::string;
 
+// The page's own words, English and French, chosen by the check file's
+// language line like the map's texts.
+struct Words {
+  const char* lang;
+  const char* frame_map_of;
+  const char* one_equipment;
+  const char* many_equipment;
+  const char* one_frame;
+  const char* many_frames;
+  const char* one_placed;
+  const char* many_placed;
+  const char* one_conflict;
+  const char* many_conflicts;
+  const char* one_fault;
+  const char* many_faults;
+  const char* one_variable_placed;
+  const char* many_variables_placed;
+  const char* legend;
+  const char* frames_heading;
+  const char* columns[6];
+  const char* outside_heading;
+  const char* outside_entry;
+  const char* before_first_frame;
+  const char* after_equipment_1;   // + equipment name
+  const char* after_equipment_2;   // + frame key
+  const char* equipment_type_1;    // + name
+  const char* equipment_type_2;    // + type
+  const char* line;                // "line "
+  const char* held_already_1;      // ": bit "
+  const char* held_already_2;      // " is held already; "
+  const char* refused;
+  const char* keeps;               // + bit range
+  const char* bit;
+  const char* bits;
+  const char* to;
+  const char* asked_1;             // ", of "
+  const char* asked_2;             // " asked for"
+  const char* free_words;
+  const char* space_words;
+  const char* out_words;
+  const char* clash_words;         // after "bit N"
+  const char* head;                // the label of the bit numbers
+  const char* cut_1;               // + map size
+  const char* cut_2;
+  const char* ended_here;
+  const char* ended_before_picture;
+  const char* ended_at_fault_1;    // + the fault's words
+  const char* ended_at_fault_2;
+  bool zero_is_one;                // French counts 0 and 1 in the singular
+};
+
+const Words kEnglish = {
+    "en",
+    "Frame map of ",
+    "equipment", "equipment",
+    "frame", "frames",
+    "placed variable", "placed variables",
+    "conflict", "conflicts",
+    "fault line", "fault lines",
+    "variable placed", "variables placed",
+    "Bits:<b class=c0></b>placed variable<i class=g></i>free<i class=s></i>free space after the last one"
+    "<i class=o></i>past the frame's length<i class=f></i>free rows, drawn as one band<i class=x></i>wanted by two variables",
+    "Frames",
+    {"Equipment", "Frame", "Data type", "Start", "Length", "Faults"},
+    "Variable lines outside any frame",
+    "(variable lines outside any frame)",
+    "These lines come before the first frame; with no frame key yet, each is read as a variable of no frame.",
+    "These lines come after the equipment line of ",
+    " and before its first frame; they are matched against the key of the frame before, ",
+    "Equipment ", ", type ",
+    "line ",
+    ": bit ", " is held already; ",
+    "the variable is refused",
+    "the variable keeps ",
+    "bit ", "bits ", " to ",
+    ", of ", " asked for",
+    "free: ", "free space: ", "past the frame's length: ",
+    ": wanted by a second variable",
+    "bit",
+    " &middot; the frame is longer than the ", " bits of the map; only those are drawn",
+    "the run ended here",
+    "The run ended before this picture was drawn.",
+    "The run ended at a fault: ", ". The map ends with its Internal Error Number line.",
+    false,
+};
+
+const Words kFrench = {
+    "fr",
+    "Carte des trames de ",
+    "équipement", "équipements",
+    "trame", "trames",
+    "variable placée", "variables placées",
+    "conflit", "conflits",
+    "ligne en défaut", "lignes en défaut",
+    "variable placée", "variables placées",
+    "Bits\u00a0:<b class=c0></b>variable placée<i class=g></i>libre<i class=s></i>espace libre après "
+    "la dernière<i class=o></i>au-delà de la longueur de la trame<i class=f></i>lignes "
+    "libres, dessinées en une bande<i class=x></i>voulu par deux variables",
+    "Trames",
+    {"Équipement", "Trame", "Type de données", "Début", "Longueur", "Défauts"},
+    "Lignes de variables hors de toute trame",
+    "(lignes de variables hors de toute trame)",
+    "Ces lignes précèdent la première trame\u00a0; sans clé de trame encore, chacune "
+    "est lue comme une variable sans trame.",
+    "Ces lignes suivent la ligne d'équipement de ",
+    " et précèdent sa première trame\u00a0; elles sont comparées à la clé "
+    "de la trame précédente, ",
+    "Équipement ", ", type ",
+    "ligne ",
+    "\u00a0: le bit ", " est déjà pris\u00a0; ",
+    "la variable est refusée",
+    "la variable garde ",
+    "bit ", "bits ", " à ",
+    ", sur ", " demandés",
+    "libre\u00a0: ", "espace libre\u00a0: ", "au-delà de la longueur de la trame\u00a0: ",
+    "\u00a0: voulu par une seconde variable",
+    "bit",
+    " &middot; la trame dépasse les ", " bits de la carte\u00a0; seuls ceux-ci sont dessinés",
+    "l'exécution s'est arrêtée ici",
+    "L'exécution s'est arrêtée avant que cette image soit dessinée.",
+    "L'exécution s'est arrêtée sur une faute\u00a0: ",
+    ". La carte se termine par sa ligne Internal Error Number.",
+    true,
+};
+
+const Words& words(const CheckerState& state) { return state.english ? kEnglish : kFrench; }
+
+// The style sheet, written once in the head.  Short names, since a plant's
+// page holds hundreds of thousands of them:
+//   section: a picture; .grid: its grid, one CSS grid of 80px for the row
+//   labels and --w columns of 22px for the bits, placed in order by the
+//   browser (each piece says only how many columns and rows it spans);
+//   u: a row's label (the row's one element); s: the bit numbers;
+//   b: a piece of a placed variable, c0 to c5 its colour, k when it goes on
+//   from the row before, m when it goes on in the next, n1 to n31 the
+//   columns it spans when not the whole row, r2 to r32 the rows it spans;
+//   i: free bits, g free, s free space, o past the frame's length, f whole
+//   free rows drawn as one band (its label gives their address range); .x (inside a b) a bit that a second variable wanted.
+// A grid lays out only when it comes into view (content-visibility), at
+// the size its --h rows take.
 const char* const kStyle[] = {
     "body{margin:16px 24px;font:14px/1.4 system-ui,sans-serif;color:#1d1d1d;background:#fff}",
     "main{display:flex;flex-direction:column;gap:4px}",
@@ -33,32 +174,48 @@ const char* const kStyle[] = {
     "a.entry:hover{background:#eef4fb}.entry.head{font-weight:bold;border-bottom:1px solid #999}",
     ".entry.bad .mark,.sum.bad{color:#b00000;font-weight:bold}",
     ".eqt{margin:0;color:#555}.sum{order:2;margin:0;color:#555}",
-    ".grid{order:1;display:flex;flex-direction:column;width:max-content;font-size:11px}",
     ".faults{order:3;margin:0;padding-left:1.5em}.faults:not(:has(li)){display:none}",
     ".faults li{margin:4px 0}.where{color:#b00000}",
     ".faults code{display:block;white-space:pre-wrap;word-break:break-all;min-height:1.3em}",
-    ".row{display:grid;grid-template-columns:80px repeat(var(--w),22px);grid-template-rows:22px}",
-    ".row>*{grid-row:1;box-sizing:border-box;overflow:hidden;white-space:nowrap;text-overflow:ellipsis}",
-    ".at{align-self:center;text-align:right;padding-right:6px;color:#555}",
-    ".row.head>*{text-align:center;color:#888;font-size:10px;align-self:end}.row.head>.at{text-align:right}",
-    ".gap,.space,.out,.var{background-image:linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px);"
-    "background-size:22px 100%}",
-    ".gap{border-bottom:1px solid #e2e2e2}.space{background-color:#dde5ee}",
-    ".out{background-color:#f3f3f3;"
-    "background-image:repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
-    ".var{margin:1px 0;padding:0 4px;line-height:18px;border:1px solid #3a4a5e;border-radius:4px;"
-    "font-weight:600}",
-    ".var.cont{border-left-style:dashed;border-top-left-radius:0;border-bottom-left-radius:0}",
-    ".var.more{border-right-style:dashed;border-top-right-radius:0;border-bottom-right-radius:0}",
-    ".c0{background-color:#a9d3f5}.c1{background-color:#b8e3b0}.c2{background-color:#f6d59a}",
-    ".c3{background-color:#d7c2f0}.c4{background-color:#f4b7c9}.c5{background-color:#a7e2dc}",
-    ".clash{z-index:1;background:rgba(220,0,0,.62);box-shadow:inset 0 0 0 2px #c00000;color:#fff;"
-    "font-weight:bold;text-align:center;line-height:22px}",
+    ".grid{order:1;display:grid;grid-template-columns:80px repeat(var(--w),22px);grid-auto-rows:22px;"
+    "width:max-content;font-size:11px;content-visibility:auto;"
+    "contain-intrinsic-size:auto calc(80px + var(--w)*22px) auto calc(var(--h)*22px)}",
+    ".w8{--w:8}.w16{--w:16}.w32{--w:32}",
+    ".grid>*{box-sizing:border-box;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;"
+    "grid-column:span var(--w);text-decoration:none;font-style:normal}",
+    ".grid>u{grid-column:span 1;text-align:right;padding-right:6px;color:#555;line-height:22px}",
+    ".grid>u:first-child,.grid>s{color:#888;font-size:10px;line-height:24px}",
+    ".grid>s{white-space:pre;tab-size:22px;padding-left:7px;text-overflow:clip}",
+    ".grid>b,.grid>em,.grid>i,.legend>b,.legend>i{"
+    "background-image:linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px);background-size:22px 100%}",
+    ".grid>.g,.legend>.g{border-bottom:1px solid #e2e2e2}.s{background-color:#dde5ee}",
+    ".o{background-color:#f3f3f3;background-image:repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
+    ".grid>b,.grid>em,.legend>b{position:relative;z-index:0;margin:1px 0;padding:0 4px;line-height:18px;"
+    "border:1px solid #3a4a5e;border-radius:4px;font-weight:600}",
+    ".k{border-left-style:dashed;border-top-left-radius:0;border-bottom-left-radius:0}",
+    ".m{border-right-style:dashed;border-top-right-radius:0;border-bottom-right-radius:0}",
+    ".c0,b:nth-of-type(6n+1){background-color:#a9d3f5}.c1,b:nth-of-type(6n+2){background-color:#b8e3b0}",
+    ".c2,b:nth-of-type(6n+3){background-color:#f6d59a}.c3,b:nth-of-type(6n+4){background-color:#d7c2f0}",
+    ".c4,b:nth-of-type(6n+5){background-color:#f4b7c9}.c5,b:nth-of-type(6n){background-color:#a7e2dc}",
+    ".x{position:absolute;z-index:-1;top:-2px;left:-1px;width:22px;height:22px;box-sizing:border-box;"
+    "background:rgba(220,0,0,.55);box-shadow:inset 0 0 0 2px #c00000}",
+    ".grid .x::after{content:\"!\";position:absolute;right:2px;bottom:0;line-height:11px;font-size:10px;"
+    "color:#c00000;font-weight:bold}",
+    ".grid>.f,.grid>.fs,.grid>.fo{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*22px + 6px);line-height:20px;"
+    "color:#555;border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;text-overflow:clip;"
+    "background:linear-gradient(to right,#fff 80px,transparent 80px),"
+    "linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px) 80px 0/22px 100%}",
+    ".grid>.fs{background-color:#dde5ee}",
+    ".grid>.fo{background:linear-gradient(to right,#fff 80px,transparent 80px),"
+    "repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
+    ".legend>.f{border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;box-sizing:border-box}",
     ".legend>i,.legend>b{display:inline-block;width:30px;height:16px;margin:0 4px 0 10px;"
-    "vertical-align:middle;line-height:16px}",
+    "vertical-align:middle;line-height:16px;position:static}",
+    ".legend>.x{width:22px}",
 };
 
 constexpr int kColours = 6;   // c0 to c5
+constexpr int kLargestSpan = 32;   // n1 to n31, r2 to r32
 
 // --- escaping ----------------------------------------------------------
 
@@ -82,21 +239,39 @@ size_t utf8_length(std::string_view s, size_t i) {
   return n;
 }
 
-string hex_reference(unsigned value) {
+void append_hex_reference(string& out, unsigned value) {
   static const char kDigits[] = "0123456789ABCDEF";
   string digits;
   do {
     digits.insert(digits.begin(), kDigits[value % 16]);
     value /= 16;
   } while (value != 0);
-  return "&#x" + digits + ";";
+  out += "&#x";
+  out += digits;
+  out += ';';
 }
 
-// Text for the page, usable in content and in quoted attributes.
-string html_text(std::string_view s) {
-  string out;
-  out.reserve(s.size());
+// Text for the page, usable in content and in quoted attributes, added to out.
+struct PlainBytes {
+  bool plain[256] = {};
+  PlainBytes() {
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  }
+};
+const PlainBytes kPlain;
+
+bool plain_byte(unsigned char c) { return kPlain.plain[c]; }
+
+void append_html(string& out, std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
+    // Runs of plain bytes go over at once.
+    size_t plain = i;
+    while (plain < s.size() && plain_byte(static_cast<unsigned char>(s[plain]))) ++plain;
+    if (plain != i) {
+      out.append(s.data() + i, plain - i);
+      i = plain;
+      if (i == s.size()) break;
+    }
     const unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
       case '&': out += "&amp;"; continue;
@@ -108,28 +283,39 @@ string html_text(std::string_view s) {
       default: break;
     }
     if (c < 0x20) {
-      out += hex_reference(0x2400u + c);   // the control's picture
+      append_hex_reference(out, 0x2400u + c);   // the control's picture
     } else if (c == 0x7F) {
-      out += hex_reference(0x2421u);
+      append_hex_reference(out, 0x2421u);
     } else if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (size_t n = utf8_length(s, i); n != 0) {
       out.append(s.substr(i, n));
       i += n - 1;
     } else {
-      out += hex_reference(c);   // a byte of another code page: its Latin-1 character
+      append_hex_reference(out, c);   // a byte of another code page: its Latin-1 character
     }
   }
+}
+
+string html_text(std::string_view s) {
+  string out;
+  append_html(out, s);
   return out;
+}
+
+void add_number(string& out, int64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
 }
 
 string number(int64_t n) { return std::to_string(n); }
 
-string counted(int64_t n, const char* one, const char* many) { return number(n) + " " + (n == 1 ? one : many); }
+string counted(const Words& w, int64_t n, const char* one, const char* many) {
+  return number(n) + " " + (n == 1 || (n == 0 && w.zero_is_one) ? one : many);
+}
 
 void put(const CheckerState& state, std::string_view line) { textrec::print_line(state.page->page_file, line); }
-
-// --- row labels --------------------------------------------------------
 
 // Nearest signed 32-bit integer, halves to even; false outside the range.
 bool nearest_int32(double x, int32_t& out) {
@@ -144,10 +330,14 @@ int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size 
 // The address a variable starting at first_bit would be given: a bit
 // variable in bit frames, a text variable (by byte) in byte frames, a
 // 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
-Text row_label(const CheckerState& state, int32_t first_bit) {
+void append_row_label(string& out, const CheckerState& state, int32_t first_bit) {
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
-  if (!state.page->in_frame) return "bit " + number(first_bit);
+  if (!state.page->in_frame) {
+    out += "bit ";
+    out += std::to_string(first_bit);
+    return;
+  }
   const int32_t offset = first_bit / 8;
   const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
                       : eq.address_family == 1 ? offset / 2 + fr.start
@@ -162,13 +352,21 @@ Text row_label(const CheckerState& state, int32_t first_bit) {
     else suffix = ".0";
   }
   int32_t a = 0;
-  if (!nearest_int32(address, a)) return "?";
-  return address_text(state, a) + suffix;
+  if (!nearest_int32(address, a)) {
+    out += '?';
+    return;
+  }
+  // The equipment's name may hold anything, the address text only digits,
+  // letters and a sign.
+  append_address_text(out, state, a);
+  out += suffix;
 }
 
 // --- the grid ----------------------------------------------------------
 
-enum class Cell { held, gap, space, out };
+enum Cell : int8_t { gap = 0, space = 1, out = 2, held = 3 };
+
+const char* const kFreeClass[] = {"g", "s", "o"};
 
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
@@ -179,6 +377,7 @@ struct GridScan {
   int32_t owner = -1;        // first bit of the variable being drawn
   int32_t owner_end = -1;    // one past its last held bit
   int32_t colour = -1;
+  const int8_t* cells = nullptr;   // per bit of the grid: its Cell
 };
 
 bool bit_taken(const OccupancyMap& map, int32_t bit) {
@@ -198,48 +397,143 @@ Cell cell_kind(const GridScan& g, const OccupancyMap& map, int32_t bit) {
   return Cell::out;
 }
 
-string columns(int32_t column, int32_t count) {
-  return " style=\"grid-column:" + number(column + 2) + "/span " + number(count) + "\"";
+void add_bit_range(string& out, const Words& w, int32_t from, int32_t count) {
+  out += count == 1 ? w.bit : w.bits;
+  add_number(out, from);
+  if (count == 1) return;
+  out += w.to;
+  add_number(out, from + count - 1);
 }
 
-string bit_range(int32_t from, int32_t count) {
-  return count == 1 ? "bit " + number(from) : "bits " + number(from) + " to " + number(from + count - 1);
+string bit_range(const Words& w, int32_t from, int32_t count) {
+  string out;
+  add_bit_range(out, w, from, count);
+  return out;
 }
 
-string free_piece(Cell kind, int32_t from, int32_t count, int32_t column) {
-  struct FreeLook {
-    Cell kind;
-    const char* css_class;
-    const char* words;
-  };
-  static const FreeLook kLooks[] = {
-      {Cell::gap, "gap", "free: "},
-      {Cell::space, "space", "free space: "},
-      {Cell::out, "out", "past the frame's length: "},
-  };
-  const FreeLook* look = &kLooks[0];
-  for (const FreeLook& l : kLooks)
-    if (l.kind == kind) look = &l;
-  return string("<i class=\"") + look->css_class + "\"" + columns(column, count) + " title=\"" + look->words +
-         bit_range(from, count) + "\"></i>";
+// class=NAME for one class, class="NAMES" for several.
+void add_classes(string& out, std::string_view classes) {
+  const bool one = classes.find(' ') == std::string_view::npos;
+  out += one ? " class=" : " class=\"";
+  out += classes;
+  if (!one) out += '"';
 }
 
-string block_piece(const CheckerState& state, const GridScan& g, int32_t from, int32_t count, int32_t column) {
+// A piece spans the whole row and one row unless it says otherwise.
+void add_span_classes(string& classes, int32_t columns, int32_t width, int32_t rows) {
+  if (columns != width) {
+    classes += " n";
+    add_number(classes, columns);
+  }
+  if (rows > 1) {
+    classes += " r";
+    add_number(classes, rows);
+  }
+}
+
+void add_free_piece(string& out, const Words& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
+                    int32_t width) {
+  static const char* const Words::*const kTitles[] = {&Words::free_words, &Words::space_words, &Words::out_words};
+  string classes = kFreeClass[kind];
+  add_span_classes(classes, columns, width, 1);
+  out += "<i";
+  add_classes(out, classes);
+  out += " title=\"";
+  out += w.*kTitles[kind];
+  add_bit_range(out, w, from, bits);
+  out += "\"></i>";
+}
+
+// A piece of the variable g.owner: `columns` bits from `from` in one row,
+// or `rows` whole rows from `from`.  Its label and tooltip are the
+// variable's; the bits of it that a second variable wanted are marked red
+// behind the label.
+// Code points of a text as the page shows it (near enough for a width).
+size_t shown_length(std::string_view s) {
+  size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Whether a label of that text is shown whole in a piece of `columns` bits:
+// 7px a character of the grid's 11px monospace font, 10px of padding and
+// border.
+bool label_fits(size_t characters, int32_t columns) { return characters * 7 + 10 <= static_cast<size_t>(columns) * 22; }
+
+// A piece of the variable g.owner: `columns` bits from `from` in one row,
+// or `rows` whole rows from `from`.  Its label is the variable's Variable
+// column and address, its tooltip these (when the label is cut short) and
+// its bits; the bits of it that a second variable wanted are marked red
+// behind the label.  The variable's first piece is a b, coloured by its
+// place among the grid's b elements; a piece that goes on from the row
+// before is an em that names its colour.
+void add_block_piece(string& out, const CheckerState& state, const GridScan& g, int32_t from, int32_t columns,
+                     int32_t rows) {
   const PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
-  string css = "var c" + number(g.colour % kColours);
-  if (from > g.owner) css += " cont";
-  if (from + count < g.owner_end) css += " more";
-  string name, address, asked;
-  if (g.owner >= 0) {
-    name = html_text(page.names[static_cast<size_t>(g.owner)]);
-    address = html_text(page.addresses[static_cast<size_t>(g.owner)]);
-    const int32_t wanted = map.units[static_cast<size_t>(g.owner)];
-    if (wanted != g.owner_end - g.owner) asked = ", of " + number(wanted) + " asked for";
+  const Words& w = words(state);
+  const int32_t end = from + columns * rows;
+  const bool first_piece = from == g.owner;
+  string& classes = state.page->classes;
+  classes.clear();
+  if (!first_piece) {
+    classes += "c";
+    add_number(classes, g.colour % kColours);
+    classes += " k";
   }
-  const string tip = name + "&#10;" + address + "&#10;" + bit_range(g.owner, g.owner_end - g.owner) + asked;
-  return "<b class=\"" + css + "\"" + columns(column, count) + " data-first=\"" + number(g.owner) +
-         "\" title=\"" + tip + "\">" + name + " " + address + "</b>";
+  if (end < g.owner_end) classes += classes.empty() ? "m" : " m";
+  add_span_classes(classes, columns, g.width, rows);
+  if (!classes.empty() && classes[0] == ' ') classes.erase(0, 1);
+  const Text& name = page.names[static_cast<size_t>(g.owner)];
+  const Text& address = page.addresses[static_cast<size_t>(g.owner)];
+  const char* tag = first_piece ? "b" : "em";
+  out += '<';
+  out += tag;
+  if (!classes.empty()) add_classes(out, classes);
+  out += " title=\"";
+  if (!label_fits(shown_length(name) + 1 + shown_length(address), columns)) {
+    append_html(out, name);
+    out += '\n';
+    append_html(out, address);
+    out += '\n';
+  }
+  add_bit_range(out, w, g.owner, g.owner_end - g.owner);
+  const int32_t wanted = map.units[static_cast<size_t>(g.owner)];
+  if (wanted != g.owner_end - g.owner) {
+    out += w.asked_1;
+    add_number(out, wanted);
+    out += w.asked_2;
+  }
+  out += "\">";
+  append_html(out, name);
+  out += ' ';
+  append_html(out, address);
+  const std::vector<uint8_t>& clashes = page.clashes;
+  for (int32_t bit = from; bit < end; ++bit) {
+    if (clashes[static_cast<size_t>(bit)] == 0) continue;
+    const int32_t row = (bit - from) / g.width;
+    const int32_t column = (bit - from) % g.width;
+    out += "<i class=x";
+    if (row != 0) {
+      out += " style=\"left:";
+      add_number(out, column * 22 - 1);
+      out += "px;top:";
+      add_number(out, row * 22 - 2);
+      out += "px\"";
+    } else if (column != 0) {
+      out += " style=left:";
+      add_number(out, column * 22 - 1);
+      out += "px";
+    }
+    out += " title=\"";
+    out += w.bit;
+    add_number(out, bit);
+    out += w.clash_words;
+    out += "\"></i>";
+  }
+  out += "</";
+  out += tag;
+  out += '>';
 }
 
 // One past the last bit held by the variable that starts at first_bit.
@@ -249,50 +543,126 @@ int32_t held_end(const OccupancyMap& map, int32_t first_bit) {
   return end;
 }
 
-void write_row(const CheckerState& state, GridScan& g, int32_t first) {
+void add_row_label(string& out, const CheckerState& state, int32_t first_bit) {
+  out += "<u>";
+  append_row_label(out, state, first_bit);
+  out += "</u>";
+}
+
+// The pieces of one row that is not wholly free: free runs and pieces of
+// variables.  A variable that fills this row and the next ones is one
+// piece over those rows; `covered_until` is then its last row, whose rows
+// get their label alone.
+void add_row_pieces(string& out, const CheckerState& state, GridScan& g, int32_t row, int32_t& covered_until) {
   const OccupancyMap& map = state.occupancy;
+  const int32_t first = row * g.width;
   const int32_t end = first + g.width;
-  string line = "<div class=\"row\"><span class=\"at\">" + html_text(row_label(state, first)) + "</span>";
   for (int32_t bit = first; bit < end;) {
-    const Cell kind = cell_kind(g, map, bit);
+    const Cell kind = static_cast<Cell>(g.cells[bit]);
     if (kind == Cell::held && is_first_bit(map, bit)) {
       g.owner = bit;
       g.owner_end = held_end(map, bit);
       ++g.colour;
     }
     int32_t to = bit + 1;
-    while (to < end && cell_kind(g, map, to) == kind && !is_first_bit(map, to)) ++to;
-    line += kind == Cell::held ? block_piece(state, g, bit, to - bit, bit - first)
-                               : free_piece(kind, bit, to - bit, bit - first);
+    while (to < end && g.cells[to] == kind && (kind != Cell::held || map.units[static_cast<size_t>(to)] < 0)) ++to;
+    if (kind != Cell::held) {
+      add_free_piece(out, words(state), kind, bit, to - bit, to - bit, g.width);
+    } else if (bit == first && to == end && g.owner_end >= end + g.width) {
+      const int32_t rows = std::min((g.owner_end - first) / g.width, kLargestSpan);
+      add_block_piece(out, state, g, bit, g.width, rows);
+      covered_until = row + rows - 1;
+    } else {
+      add_block_piece(out, state, g, bit, to - bit, 1);
+    }
     bit = to;
   }
-  const std::vector<uint8_t>& clashes = state.page->clashes;
-  for (int32_t bit = first; bit < end; ++bit)
-    if (static_cast<size_t>(bit) < clashes.size() && clashes[static_cast<size_t>(bit)] != 0)
-      line += "<i class=\"clash\" style=\"grid-column:" + number(bit - first + 2) + "\" title=\"bit " +
-              number(bit) + ": wanted by a second variable\">!</i>";
-  put(state, line + "</div>");
 }
 
-void write_grid(const CheckerState& state) {
+void write_grid(CheckerState& state) {
+  PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
   GridScan g;
-  g.in_frame = state.page->in_frame;
+  g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
-  for (int32_t bit = state.map_size; bit >= 0 && g.highest < 0; --bit)
+  // No bit at or above used_end is taken.
+  for (int32_t bit = std::min<int32_t>(map.used_end, state.map_size); bit >= 0 && g.highest < 0; --bit)
     if (bit_taken(map, bit)) g.highest = bit;
   const double frame_bits = fr.length * fr.unit_size;
   if (frame_bits > 0)
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
-  put(state, "<div class=\"grid\" style=\"--w:" + number(g.width) + "\">");
-  string head = "<div class=\"row head\"><span class=\"at\">bit</span>";
-  for (int32_t j = 0; j < g.width; ++j)
-    head += "<span style=\"grid-column:" + number(j + 2) + "\">" + number(j) + "</span>";
-  put(state, head + "</div>");
-  for (int32_t row = 0; row < rows; ++row) write_row(state, g, row * g.width);
-  put(state, "</div>");
+  std::vector<int8_t>& cells = page.cells;
+  cells.resize(static_cast<size_t>(rows * g.width));
+  for (int32_t bit = 0; bit < rows * g.width; ++bit) cells[static_cast<size_t>(bit)] = cell_kind(g, map, bit);
+  g.cells = cells.data();
+  // Each row: the free kind that fills it, or -1.  Runs of two or more
+  // rows of one free kind are drawn as one band.
+  std::vector<int8_t>& kinds = page.row_kinds;
+  kinds.assign(static_cast<size_t>(rows), -1);
+  for (int32_t row = 0; row < rows; ++row) {
+    const int32_t first = row * g.width;
+    const int32_t end = first + g.width;
+    const int8_t kind = cells[static_cast<size_t>(first)];
+    if (kind == Cell::held) continue;
+    int32_t bit = first + 1;
+    while (bit < end && cells[static_cast<size_t>(bit)] == kind) ++bit;
+    if (bit == end) kinds[static_cast<size_t>(row)] = kind;
+  }
+  const auto run_end = [&](int32_t row) {
+    int32_t end = row + 1;
+    if (kinds[static_cast<size_t>(row)] >= 0)
+      while (end < rows && kinds[static_cast<size_t>(end)] == kinds[static_cast<size_t>(row)]) ++end;
+    return end;
+  };
+  int32_t lines = 1;
+  for (int32_t row = 0; row < rows; row = run_end(row)) ++lines;
+  string& out = page.line;
+  out = "<div class=\"grid w";
+  add_number(out, g.width);
+  out += "\" style=--h:";
+  add_number(out, lines);
+  out += '>';
+  out += "<u>";
+  out += words(state).head;
+  out += "</u><s>";
+  for (int32_t j = 0; j < g.width; ++j) {
+    if (j != 0) out += '\t';
+    add_number(out, j);
+  }
+  out += "</s>";
+  int32_t covered_until = -1;
+  for (int32_t row = 0; row < rows;) {
+    const int32_t first = row * g.width;
+    const int32_t end = row <= covered_until ? row + 1 : run_end(row);
+    if (end - row > 1) {
+      // A band: one element, labelled with the addresses of its first and
+      // last rows.
+      const int32_t last = (end - 1) * g.width;
+      static const char* const kBandClass[] = {"f", "fs", "fo"};
+      out += "<i class=";
+      out += kBandClass[kinds[static_cast<size_t>(row)]];
+      out += '>';
+      if (g.in_frame) {
+        append_row_label(out, state, first);
+        out += "\u2013";
+        append_row_label(out, state, last);
+      } else {
+        out += "bit ";
+        add_number(out, first);
+        out += "\u2013";
+        add_number(out, last);
+      }
+      out += "</i>";
+    } else {
+      add_row_label(out, state, first);
+      if (row > covered_until) add_row_pieces(out, state, g, row, covered_until);
+    }
+    row = end;
+  }
+  out += "</div>";
+  put(state, out);
 }
 
 // --- pictures ----------------------------------------------------------
@@ -304,30 +674,31 @@ void begin_picture(CheckerState& state, bool in_frame) {
   page.frame_conflicts = 0;
   page.frame_faults = 0;
   ++page.pictures;
-  put(state,
-      "<section id=\"p" + number(page.pictures) + "\" class=\"" + (in_frame ? "frame" : "loose") + "\">");
+  put(state, "<section id=p" + number(page.pictures) + " class=" + (in_frame ? "frame" : "loose") + ">");
 }
 
 // Lines of variables outside any frame are drawn in a picture of their own.
 void ensure_picture(CheckerState& state) {
   if (state.page->section_open) return;
+  const Words& w = words(state);
   begin_picture(state, false);
-  put(state, "<h2>Variable lines outside any frame</h2>");
+  put(state, string("<h2>") + w.outside_heading + "</h2>");
   if (state.page->frames == 0) {
-    put(state, "<p class=\"eqt\">These lines come before the first frame; with no frame key yet, each is read "
-               "as a variable of no frame.</p>");
+    put(state, string("<p class=eqt>") + w.before_first_frame + "</p>");
   } else {
-    put(state, "<p class=\"eqt\">These lines come after the equipment line of " +
-                   html_text(state.current_equipment.name) +
-                   " and before its first frame; they are matched against the key of the frame before, " +
-                   html_text(state.current_frame.frame_key) + ".</p>");
+    put(state, string("<p class=eqt>") + w.after_equipment_1 + html_text(state.current_equipment.name) +
+                   w.after_equipment_2 + html_text(state.current_frame.frame_key) + ".</p>");
   }
-  put(state, "<ol class=\"faults\">");
+  put(state, "<ol class=faults>");
 }
 
 string map_lines(std::initializer_list<std::string_view> lines) {
   string out;
-  for (std::string_view line : lines) out += "<code>" + html_text(line) + "</code>";
+  for (std::string_view line : lines) {
+    out += "<code>";
+    append_html(out, line);
+    out += "</code>";
+  }
   return out;
 }
 
@@ -337,29 +708,35 @@ string check_line_number(const CheckerState& state) { return number(textrec::lin
 void write_entry(const CheckerState& state, bool ended) {
   const PageState& page = *state.page;
   const FrameSettings& fr = state.current_frame;
+  const Words& w = words(state);
   const bool bad = ended || page.frame_conflicts + page.frame_faults != 0;
-  string mark = ended ? "the run ended here" : "";
+  string mark = ended ? w.ended_here : "";
   if (page.frame_conflicts != 0)
-    mark += (mark.empty() ? "" : ", ") + counted(page.frame_conflicts, "conflict", "conflicts");
+    mark += (mark.empty() ? "" : ", ") + counted(w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
   if (page.frame_faults != 0)
-    mark += (mark.empty() ? "" : ", ") + counted(page.frame_faults, "fault line", "fault lines");
+    mark += (mark.empty() ? "" : ", ") + counted(w, page.frame_faults, w.one_fault, w.many_faults);
   string cells;
   if (page.in_frame) {
     for (const Text& cell : {state.current_equipment.name, fr.frame_title, fr.data_type, page.start_text,
-                             textrec::trimmed_number_text(fr.length)})
-      cells += "<span>" + html_text(cell) + "</span>";
+                             textrec::trimmed_number_text(fr.length)}) {
+      cells += "<span>";
+      append_html(cells, cell);
+      cells += "</span>";
+    }
   } else {
-    cells = "<span></span><span>(variable lines outside any frame)</span>"
-            "<span></span><span></span><span></span>";
+    cells = string("<span></span><span>") + w.outside_entry + "</span><span></span><span></span><span></span>";
   }
-  put(state, string("<a class=\"entry") + (bad ? " bad" : "") + "\" href=\"#p" + number(page.pictures) + "\">" +
-                 cells + "<span class=\"mark\">" + (bad ? "! " + mark : "") + "</span></a>");
+  put(state, string("<a class=") + (bad ? "\"entry bad\"" : "entry") + " href=#p" + number(page.pictures) + ">" +
+                 cells + "<span class=mark>" + (bad ? "! " + mark : "") + "</span></a>");
 }
 
 void clear_picture_tables(PageState& page) {
-  for (Text& name : page.names) name.clear();
-  for (Text& address : page.addresses) address.clear();
-  std::fill(page.clashes.begin(), page.clashes.end(), 0);
+  for (const int32_t bit : page.touched) {
+    page.names[static_cast<size_t>(bit)].clear();
+    page.addresses[static_cast<size_t>(bit)].clear();
+    page.clashes[static_cast<size_t>(bit)] = 0;
+  }
+  page.touched.clear();
 }
 
 int64_t placed_count(const OccupancyMap& map) {
@@ -368,14 +745,9 @@ int64_t placed_count(const OccupancyMap& map) {
 
 // --- the run summary ---------------------------------------------------
 
-Text check_file_path() {
-  std::error_code error;
-  const std::filesystem::path directory = std::filesystem::current_path(error);
-  return error ? Text("QX_check.txt") : (directory / "QX_check.txt").string();
-}
-
 void write_run_summary(const CheckerState& state, const string& note) {
   const PageState& page = *state.page;
+  const Words& w = words(state);
   struct Count {
     const char* key;
     int64_t value;
@@ -383,23 +755,23 @@ void write_run_summary(const CheckerState& state, const string& note) {
     const char* many;
   };
   const Count counts[] = {
-      {"equipment", state.equipment_count, "equipment", "equipment"},
-      {"frames", page.frames, "frame", "frames"},
-      {"placed", page.placed, "placed variable", "placed variables"},
-      {"conflicts", page.conflicts, "conflict", "conflicts"},
-      {"faults", page.faults, "fault line", "fault lines"},
+      {"equipment", state.equipment_count, w.one_equipment, w.many_equipment},
+      {"frames", page.frames, w.one_frame, w.many_frames},
+      {"placed", page.placed, w.one_placed, w.many_placed},
+      {"conflicts", page.conflicts, w.one_conflict, w.many_conflicts},
+      {"faults", page.faults, w.one_fault, w.many_faults},
   };
-  string line = "<p class=\"counts\">";
-  for (const Count& c : counts)
-    line += string(&c == counts ? "" : " &middot; ") + "<span data-count=\"" + c.key + "\">" + number(c.value) +
-            "</span> " + (c.value == 1 ? c.one : c.many);
-  put(state, "<header class=\"run\">");
-  put(state, "<h1>Frame map of <code>" + html_text(check_file_path()) + "</code></h1>");
+  string line = "<p class=counts>";
+  for (const Count& c : counts) {
+    const bool one = c.value == 1 || (c.value == 0 && w.zero_is_one);
+    line += string(&c == counts ? "" : " &middot; ") + "<span data-count=" + c.key + ">" + number(c.value) +
+            "</span> " + (one ? c.one : c.many);
+  }
+  put(state, "<header class=run>");
+  put(state, string("<h1>") + w.frame_map_of + "<code>" + html_text(page.check_file_name) + "</code></h1>");
   put(state, line + "</p>");
-  if (!note.empty()) put(state, "<p class=\"ended\">" + note + "</p>");
-  put(state, "<p class=\"legend\">Bits:<b class=\"var c0\"></b>placed variable<i class=\"gap\"></i>free"
-             "<i class=\"space\"></i>free space after the last one<i class=\"out\"></i>past the frame's length"
-             "<i class=\"clash\">!</i>wanted by two variables</p>");
+  if (!note.empty()) put(state, "<p class=ended>" + note + "</p>");
+  put(state, string("<p class=legend>") + w.legend + "</p>");
   put(state, "</header>");
   put(state, "</main>");
   put(state, "</body>");
@@ -407,6 +779,17 @@ void write_run_summary(const CheckerState& state, const string& note) {
 }
 
 }  // namespace
+
+Text check_file_name(const Text& directory_given, bool directory_was_given) {
+  if (!directory_was_given || directory_given.empty()) return "QX_check.txt";
+  const char last = directory_given.back();
+  if (last == '/' || last == '\\') return directory_given + "QX_check.txt";
+#ifdef _WIN32
+  return directory_given + "\\QX_check.txt";
+#else
+  return directory_given + "/QX_check.txt";
+#endif
+}
 
 bool page_would_replace_own_file(const Text& path) {
   namespace fs = std::filesystem;
@@ -423,26 +806,35 @@ bool page_would_replace_own_file(const Text& path) {
 
 void open_page(CheckerState& state) {
   PageState& page = *state.page;
+  const Words& w = words(state);
   const size_t bits = static_cast<size_t>(state.map_size) + 1;
   page.names.assign(bits, Text());
   page.addresses.assign(bits, Text());
   page.clashes.assign(bits, 0);
+  if (page.check_file_name.empty()) page.check_file_name = "QX_check.txt";
   textrec::open_text_file(page.path, page.page_file, textrec::FileMode::output);
   page.open = true;
   put(state, "<!DOCTYPE html>");
-  put(state, "<html lang=\"en\">");
+  put(state, string("<html lang=") + w.lang + ">");
   put(state, "<head>");
-  put(state, "<meta charset=\"utf-8\">");
-  put(state, "<title>Frame map of " + html_text(check_file_path()) + "</title>");
+  put(state, "<meta charset=utf-8>");
+  put(state, string("<title>") + w.frame_map_of + html_text(page.check_file_name) + "</title>");
   put(state, "<style>");
   for (const char* rule : kStyle) put(state, rule);
+  string spans;
+  for (int n = 1; n < kLargestSpan; ++n) spans += ".n" + number(n) + "{grid-column:span " + number(n) + "}";
+  put(state, spans);
+  spans.clear();
+  for (int n = 2; n <= kLargestSpan; ++n) spans += ".r" + number(n) + "{grid-row:span " + number(n) + "}";
+  put(state, spans);
   put(state, "</style>");
   put(state, "</head>");
   put(state, "<body>");
   put(state, "<main>");
-  put(state, "<h2 class=\"list\">Frames</h2>");
-  put(state, "<div class=\"entry head\"><span>Equipment</span><span>Frame</span><span>Data type</span>"
-             "<span>Start</span><span>Length</span><span>Faults</span></div>");
+  put(state, string("<h2 class=list>") + w.frames_heading + "</h2>");
+  string head = "<div class=\"entry head\">";
+  for (const char* column : w.columns) head += string("<span>") + column + "</span>";
+  put(state, head + "</div>");
 }
 
 void close_page(CheckerState& state) {
@@ -454,19 +846,19 @@ void close_page(CheckerState& state) {
   textrec::close_file(state.page->page_file);
 }
 
-void end_page_after_fault(CheckerState& state, const Text& words) {
+void end_page_after_fault(CheckerState& state, const Text& fault_words) {
   PageState& page = *state.page;
   if (!page.open) return;
   page.open = false;
+  const Words& w = words(state);
   try {
     if (page.section_open) {
       put(state, "</ol>");
-      put(state, "<p class=\"sum bad\">The run ended before this picture was drawn.</p>");
+      put(state, string("<p class=\"sum bad\">") + w.ended_before_picture + "</p>");
       put(state, "</section>");
       write_entry(state, true);
     }
-    write_run_summary(state, "The run ended at a fault: " + html_text(words) +
-                                 ". The map ends with its Internal Error Number line.");
+    write_run_summary(state, w.ended_at_fault_1 + html_text(fault_words) + w.ended_at_fault_2);
   } catch (const textrec::Fault&) {
     // The page keeps what was written; the error report closes it.
   }
@@ -475,13 +867,14 @@ void end_page_after_fault(CheckerState& state, const Text& words) {
 void show_frame_start(CheckerState& state, const Text& start_text, const Text& title) {
   PageState& page = *state.page;
   if (!page.open) return;
+  const Words& w = words(state);
   ++page.frames;
   page.start_text = start_text;
   begin_picture(state, true);
-  put(state, "<p class=\"eqt\">Equipment " + html_text(state.current_equipment.name) + ", type " +
-                 html_text(state.current_equipment.type_text) + "</p>");
+  put(state, string("<p class=eqt>") + w.equipment_type_1 + html_text(state.current_equipment.name) +
+                 w.equipment_type_2 + html_text(state.current_equipment.type_text) + "</p>");
   put(state, "<h2>" + html_text(title) + "</h2>");
-  put(state, "<ol class=\"faults\">");
+  put(state, "<ol class=faults>");
 }
 
 void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines) {
@@ -490,8 +883,9 @@ void show_fault(CheckerState& state, std::initializer_list<std::string_view> lin
   ensure_picture(state);
   ++page.frame_faults;
   ++page.faults;
-  put(state, "<li class=\"fault\" data-line=\"" + check_line_number(state) + "\"><span class=\"where\">line " +
-                 check_line_number(state) + "</span>" + map_lines(lines) + "</li>");
+  const string at = check_line_number(state);
+  put(state, "<li class=fault data-line=" + at + "><span class=where>" + words(state).line + at + "</span>" +
+                 map_lines(lines) + "</li>");
 }
 
 void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& name, const Text& address) {
@@ -500,29 +894,34 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& na
   ensure_picture(state);
   page.names[static_cast<size_t>(first_bit)] = name;
   page.addresses[static_cast<size_t>(first_bit)] = address;
+  page.touched.push_back(first_bit);
 }
 
 void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
                    std::initializer_list<std::string_view> lines) {
   PageState& page = *state.page;
   if (!page.open) return;
+  const Words& w = words(state);
   ensure_picture(state);
   ++page.frame_conflicts;
   ++page.conflicts;
   page.clashes[static_cast<size_t>(taken_bit)] = 1;
+  page.touched.push_back(taken_bit);
   const bool at_first_bit = first_bit == taken_bit;
-  const string what = at_first_bit ? "the variable is refused"
-                                   : "the variable keeps " + bit_range(static_cast<int32_t>(first_bit),
-                                                                       static_cast<int32_t>(taken_bit - first_bit));
-  put(state, "<li class=\"conflict\" data-line=\"" + check_line_number(state) + "\" data-bit=\"" +
-                 number(taken_bit) + "\"><span class=\"where\">line " + check_line_number(state) + ": bit " +
-                 number(taken_bit) + " is held already; " + what + "</span>" + map_lines(lines) + "</li>");
+  const string what = at_first_bit ? string(w.refused)
+                                   : w.keeps + bit_range(w, static_cast<int32_t>(first_bit),
+                                                         static_cast<int32_t>(taken_bit - first_bit));
+  const string at = check_line_number(state);
+  put(state, "<li class=conflict data-line=" + at + " data-bit=" + number(taken_bit) + "><span class=where>" +
+                 w.line + at + w.held_already_1 + number(taken_bit) + w.held_already_2 + what + "</span>" +
+                 map_lines(lines) + "</li>");
 }
 
 void show_frame_picture(CheckerState& state) {
   PageState& page = *state.page;
   if (!page.open) return;
   if (!page.section_open && state.occupancy.last_start == -1) return;
+  const Words& w = words(state);
   ensure_picture(state);
   put(state, "</ol>");
   page.section_open = false;
@@ -532,13 +931,11 @@ void show_frame_picture(CheckerState& state) {
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;
-  put(state, string("<p class=\"sum") + (bad ? " bad" : "") + "\">" + counted(placed, "variable", "variables") +
-                 " placed &middot; " + counted(page.frame_conflicts, "conflict", "conflicts") + " &middot; " +
-                 counted(page.frame_faults, "fault line", "fault lines") +
-                 (cut ? " &middot; the frame is longer than the " + number(state.map_size) +
-                            " bits of the map; only those are drawn"
-                      : "") +
-                 "</p>");
+  put(state, string("<p class=") + (bad ? "\"sum bad\"" : "sum") + ">" +
+                 counted(w, placed, w.one_variable_placed, w.many_variables_placed) + " &middot; " +
+                 counted(w, page.frame_conflicts, w.one_conflict, w.many_conflicts) + " &middot; " +
+                 counted(w, page.frame_faults, w.one_fault, w.many_faults) +
+                 (cut ? w.cut_1 + number(state.map_size) + w.cut_2 : "") + "</p>");
   put(state, "</section>");
   write_entry(state, false);
   clear_picture_tables(page);

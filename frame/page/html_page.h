@@ -19,7 +19,13 @@
 //   file.  Variable lines that the map lists outside any frame (before the
 //   first frame, or between an equipment line and its first frame) get a
 //   picture of their own, 16 bits a row, labelled by bit index.
-//   Only the map's 4096 bits are drawn; a longer frame says so.
+//   Only the map's 4096 bits are drawn; a longer frame says so.  Runs of
+//   two or more wholly free rows of one kind are one band labelled with
+//   their first and last rows' addresses.  Each grid is one CSS grid whose
+//   children (row labels, pieces, bands) the browser places in order, and
+//   lays out only when it comes into view.
+// - The page's own words are English or French, as the check file's
+//   language line chooses for the map.
 // - At the top: the check file's name, the counts of equipment, frames,
 //   placed variables, conflicts and fault lines (check file lines that the
 //   map reports with a fault), and the list of frames, each linking to its
@@ -40,6 +46,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +61,9 @@ namespace frame {
 // page is opened.
 struct PageState {
   Text path;                       // the page file
+  Text check_file_name;            // the check file as the title names it: the
+                                   // directory as given on the command line
+                                   // and QX_check.txt, or QX_check.txt alone
   int page_file = 3;
   bool open = false;               // the page file is open
   bool section_open = false;       // a picture has been begun, its fault list is open
@@ -69,7 +79,16 @@ struct PageState {
   std::vector<Text> names;         // per first bit: the placed variable's Variable column
   std::vector<Text> addresses;     // and its Adress column
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
+  std::vector<int32_t> touched;    // the bits set in the three tables above, to clear
+  std::vector<int8_t> cells;       // of the grid being drawn: per bit, what it is
+  std::vector<int8_t> row_kinds;   // of the grid being drawn: per row, free kind or -1
+  std::string line;                // the page line being built
+  std::string classes;             // the classes of the piece being built
 };
+
+// The check file's name for the page's title: DIR/QX_check.txt for the
+// directory as the user gave it, QX_check.txt without one.
+Text check_file_name(const Text& directory_given, bool directory_was_given);
 
 // True when the page path names the check file or the map of the current
 // directory (in any letter case, or through a link): writing the page there

@@ -26,26 +26,46 @@ void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
 }
 
 // The first of units[1] to units[count - 1] that is not `value`, or count;
-// eight units at a time.
+// eight units at a time, the last eight overlapping those before.
 int32_t run_end(const int16_t* units, int32_t count, int16_t value) {
   int32_t at = 1;
 #if defined(__SSE2__)
   const __m128i same = _mm_set1_epi16(value);
-  for (; at + 8 <= count; at += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, same)));
-    if (equal != 0xFFFF) return at + std::countr_zero(~equal) / 2;
+  const auto unequal = [&](int32_t from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + from));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, same))) & 0xFFFF;
+  };
+  if (count >= 9) {
+    for (; at + 8 <= count; at += 8)
+      if (const unsigned miss = unequal(at); miss != 0) return at + std::countr_zero(miss) / 2;
+    if (at == count) return at;
+    // The units before `at` in the last eight are known to be `value`.
+    const unsigned miss = unequal(count - 8) >> (2 * (at - (count - 8)));
+    return miss != 0 ? at + std::countr_zero(miss) / 2 : count;
   }
 #endif
   while (at < count && units[at] == value) ++at;
   return at;
 }
 
+// Sets units[1] to units[end - 1] to `value`, eight at a time.
+void fill_units(int16_t* units, int32_t end, int16_t value) {
+#if defined(__SSE2__)
+  if (end >= 9) {
+    const __m128i v = _mm_set1_epi16(value);
+    for (int32_t at = 1; at + 8 <= end; at += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + end - 8), v);
+    return;
+  }
+#endif
+  for (int32_t at = 1; at < end; ++at) units[at] = value;
+}
+
 // Marks units[1] to units[count - 1] taken (-1) up to the first one that is
 // not free; returns where it stopped (count when all were free).
 int32_t take_later_bits(int16_t* units, int32_t count) {
   const int32_t end = run_end(units, count, 0);
-  std::fill(units + 1, units + end, int16_t{-1});
+  fill_units(units, end, -1);
   return end;
 }
 
@@ -55,8 +75,7 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
 // that variable's row.
 void clear_units(int16_t* units, int32_t length) {
   units[0] = 0;
-  const int32_t end = run_end(units, length, -1);
-  std::fill(units + 1, units + end, int16_t{0});
+  fill_units(units, run_end(units, length, -1), 0);
 }
 
 // The gap line: the message, then the number text of the gap (its sign

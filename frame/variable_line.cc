@@ -42,6 +42,22 @@ constexpr TypeEntry kTypes[] = {
 
 void mark_commas(CheckerState& state);
 
+// For each byte value, the offsets of its set bits in order, and their count.
+constexpr std::array<std::array<uint8_t, 8>, 256> kBitOffsets = [] {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    size_t n = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if ((b >> bit & 1) != 0) table[b][n++] = static_cast<uint8_t>(bit);
+  }
+  return table;
+}();
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(std::popcount(b));
+  return table;
+}();
+
 // For a line short enough that the list cannot overflow (the usual line is
 // well under it): the positions of its commas, in order, and its first
 // double quote, in one pass over its bytes.  Every cut of the line then
@@ -59,13 +75,26 @@ void list_commas(VariableValues& v, std::string_view line) {
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i double_quote = _mm_set1_epi8('"');
+  // The positions of a block's commas go into the list eight bytes at a
+  // time: the table gives the offsets of the set bits of each byte of the
+  // mask, which are stored whole (the list has room past its end) and
+  // counted.
+  uint16_t* list = v.comma_at;
+  const auto put_eight = [&](unsigned bits, size_t first) {
+    const __m128i offsets = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data())), _mm_setzero_si128());
+    const __m128i at = _mm_add_epi16(offsets, _mm_set1_epi16(static_cast<int16_t>(first + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), at);
+    count += kBitCounts[bits];
+  };
   const auto scan = [&](size_t at, unsigned skip) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
+    const unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
     const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
     if (quotes != 0 && quote == size) quote = at + static_cast<size_t>(std::countr_zero(quotes));
-    for (; commas != 0; commas &= commas - 1)
-      v.comma_at[count++] = static_cast<uint16_t>(at + static_cast<size_t>(std::countr_zero(commas)) + 1);
+    if (commas == 0) return;
+    put_eight(commas & 0xFF, at);
+    put_eight(commas >> 8, at + 8);
   };
   for (; i + 16 <= size; i += 16) scan(i, 0);
   // The bytes after the last whole block: the sixteen that end the line,

@@ -40,7 +40,8 @@ TEST(TwingenMain, PlainWordsOnStandardError) {
        "twingen: varexp.dat:2: the variable record has fewer commas than its conversion needs (illegal call) "
        "(error 5, line 360)\n"},
       {"OPC definition without RemoteIP.txt", "OPCDEF,s,n,x,1\r\n",
-       "twingen: RemoteIP.txt: file not found (error 53, line 22)\n"},
+       "twingen: RemoteIP.txt: file not found: the OPC definitions of varexp.dat need it; write the remote node "
+       "address (or EMPTY) into RemoteIP.txt (error 53, line 22)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

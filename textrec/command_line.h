@@ -25,12 +25,21 @@ struct ValueOption {
   Text* value;
 };
 
+// An option that takes no value: "--name", or its short form "-n" when it
+// has one.  Giving it again changes nothing.
+struct FlagOption {
+  const char* name;         // "--quiet"
+  const char* short_name;   // "-q", or null
+  bool* value;              // set when given
+};
+
 constexpr int kRunProgram = -1;
 
 // Returns kRunProgram when the program should run (in DIR, already
 // entered), otherwise the exit status to end with.
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
-                       std::initializer_list<ValueOption> options = {});
+                       std::initializer_list<ValueOption> options = {},
+                       std::initializer_list<FlagOption> flags = {});
 
 // A path given on the command line, made absolute against the directory the
 // program was started in, so that it still names the same file after DIR

@@ -41,6 +41,10 @@ struct FileEntry {
   // special_at is the first that may lie at or after pos.
   std::vector<uint32_t> specials;
   size_t special_at = 0;
+  // Input: where the buffer starts in the file, and whether a carriage
+  // return has been met so far (for the warnings of input_checks.h).
+  int64_t buffer_offset = 0;
+  bool cr_seen = false;
 };
 
 // The entry of an open file; error 52 when the number is not open.
@@ -53,5 +57,8 @@ FileEntry* file_entries_end();
 
 // Raises the fault for the file, with its name and current line.
 [[noreturn]] void fail(int error_number, const FileEntry& f);
+
+// Tells interrupts which outputs are open now (interrupts.cc).
+void refresh_stop_text();
 
 }  // namespace textrec

@@ -1,5 +1,6 @@
 // Line reading: read_line, the end-of-file test and lines taken in bulk.
 #include "textrec/input_buffer.h"
+#include "textrec/input_checks.h"
 #include "textrec/special_index.h"
 
 namespace textrec {
@@ -46,6 +47,7 @@ void read_line(int number, Text& line) {
     }
     add_to_text(f, line, c);
     after_lf = c == '\n';
+    if (after_lf) look_at_kept_line_feed(f);
   }
 }
 

@@ -22,8 +22,9 @@ Text squeezed(std::string_view line, size_t most) {
 
 void look_at_language_line(const CheckerState& state, std::string_view line) {
   if (state.english) return;
-  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-  if (squeezed(line, 16) == "ENGLISH") textrec::warn_language_line(textrec::file_name_of(state.check_file), line);
+  // A byte-order mark has a warning of its own, and is no reason for French.
+  const std::string_view text = line.starts_with("\xEF\xBB\xBF") ? line.substr(3) : line;
+  if (squeezed(text, 16) == "ENGLISH") textrec::warn_language_line(textrec::file_name_of(state.check_file), line);
 }
 
 void look_at_section_word(const CheckerState& state, std::string_view line) {

@@ -45,6 +45,7 @@ struct FileEntry {
   // return has been met so far (for the warnings of input_checks.h).
   int64_t buffer_offset = 0;
   bool cr_seen = false;
+  bool lf_line_ends_noted = false;
 };
 
 // The entry of an open file; error 52 when the number is not open.

@@ -31,6 +31,9 @@ void look_at_end_of_file_byte(const FileEntry& f) {
   warn_early_end_of_file(f.name, f.line_no + (f.line_pending ? 1 : 0), position, size - position);
 }
 
-void warn_lf_line_ends_of(const FileEntry& f) { warn_lf_line_ends(f.name); }
+void warn_lf_line_ends_of(FileEntry& f) {
+  f.lf_line_ends_noted = true;
+  warn_lf_line_ends(f.name);
+}
 
 }  // namespace textrec

@@ -14,11 +14,11 @@ namespace textrec {
 void look_at_buffer(FileEntry& f);
 // At the end-of-file byte at pos, before the file is ended there.
 void look_at_end_of_file_byte(const FileEntry& f);
-void warn_lf_line_ends_of(const FileEntry& f);
+void warn_lf_line_ends_of(FileEntry& f);
 // A line feed kept inside a line: the file's lines end with line feeds
-// alone when no carriage return has been met.
-inline void look_at_kept_line_feed(const FileEntry& f) {
-  if (!f.cr_seen) warn_lf_line_ends_of(f);
+// alone when no carriage return has been met.  Once per file.
+inline void look_at_kept_line_feed(FileEntry& f) {
+  if (!f.cr_seen && !f.lf_line_ends_noted) warn_lf_line_ends_of(f);
 }
 
 }  // namespace textrec

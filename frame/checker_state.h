@@ -96,6 +96,14 @@ struct VariableValues {
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
 };
 
+// What the map reported over the run, for the verdict line.
+struct RunCounts {
+  int64_t frames = 0;
+  int64_t placed = 0;              // variables that took their first bit
+  int64_t conflicts = 0;           // variable lines refused a bit
+  int64_t fault_lines = 0;         // variable lines reported with a fault
+};
+
 // The page of the frame map (frame --html), written beside the map when
 // asked for; its state is its own (frame/page/html_page.h).
 struct PageState;
@@ -121,6 +129,7 @@ struct CheckerState {
   OccupancyMap occupancy;
   VariableValues variable;
   PageState* page = nullptr;       // null: no page is written
+  RunCounts counts;
 };
 
 }  // namespace frame

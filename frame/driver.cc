@@ -1,10 +1,12 @@
 #include "frame/driver.h"
 
 #include "frame/headers.h"
+#include "frame/line_warnings.h"
 #include "frame/map_report.h"
 #include "frame/occupancy_map.h"
 #include "frame/sections.h"
 #include "frame/variable_line.h"
+#include "textrec/file_guard.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -23,6 +25,7 @@ void open_check_file(CheckerState& state) {
   textrec::open_text_file("QX_check.txt", state.check_file, textrec::FileMode::input);
   Text language = textrec::read_line(state.check_file);
   state.english = textrec::upper_case(language) == "ENGLISH";
+  look_at_language_line(state, language);
 }
 
 // Reads one line and runs the one handler that the line names.
@@ -39,6 +42,7 @@ void dispatch_next_line(CheckerState& state) {
       break;
     case LineKind::variable:
       textrec::set_section(section::kFrameOrVariable);
+      look_at_variable_line(state, state.line_text);
       process_variable_line(state);
       break;
   }
@@ -60,6 +64,7 @@ void check_lines(CheckerState& state) {
       // (The variable-line handler upper-cases what it needs of the line.)
       state.line_text = line;
       textrec::set_section(section::kFrameOrVariable);
+      look_at_variable_line(state, line);
       process_variable_line(state);
       textrec::set_section(section::kLoopReturn);
       continue;
@@ -94,6 +99,7 @@ void run_checker(CheckerState& state) {
   textrec::set_current_input(state.check_file);
   open_check_file(state);
   textrec::set_section(section::kLoop);
+  textrec::refuse_outputs_over_inputs({"QX_Map.csv"}, {"QX_check.txt"});
   textrec::open_text_file("QX_Map.csv", state.map_file, textrec::FileMode::output);
   begin_map_report(state);
   check_lines(state);

@@ -9,11 +9,12 @@
 #include "textrec/command_line.h"
 #include "textrec/platform.h"
 #include "textrec/text_output.h"
+#include "textrec/warnings.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: frame [--html FILE] [DIR]\n"
+    "Usage: frame [--html FILE] [--strict] [-q] [DIR]\n"
     "Check the frame map listing QX_check.txt of DIR (default: the current\n"
     "directory) and write the frame map QX_Map.csv beside it: every variable's\n"
     "bits and address, the gaps and free space of each frame, and the lookup,\n"
@@ -24,6 +25,10 @@ const char kUsage[] =
     "                 of every frame's bits (QX_Map.csv is written as without\n"
     "                 it); a relative FILE is taken from the directory frame\n"
     "                 was started in\n"
+    "  --strict       end with status 3 when the run gave a warning or wrote a\n"
+    "                 conflict or fault line\n"
+    "  -q, --quiet    write no warnings and no verdict line (faults are still\n"
+    "                 reported)\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
@@ -31,7 +36,17 @@ const char kUsage[] =
     "  0  the run ended cleanly\n"
     "  1  the run was ended by a fault (error report on the console, a plain\n"
     "     description on standard error, and a last line in QX_Map.csv)\n"
-    "  2  usage error: nothing was read or written\n";
+    "  2  usage error: nothing was read or written\n"
+    "  3  with --strict: the run ended normally, but gave a warning or wrote a\n"
+    "     conflict or fault line into QX_Map.csv\n"
+    "  129, 130, 143  stopped by SIGHUP, SIGINT or SIGTERM: the outputs being\n"
+    "     written are incomplete (standard error names them)\n"
+    "\n"
+    "Warnings on standard error point at input that is most likely not what was\n"
+    "meant (line ends of LF alone, a byte-order mark, an early end-of-file byte,\n"
+    "a language line or section word with blanks or in another letter case, a\n"
+    "quoted text with a comma); after a run with conflicts or fault lines one\n"
+    "verdict line sums them up.  Neither changes QX_Map.csv.\n";
 
 const textrec::ProgramInfo kInfo = {"frame", TOOLS_VERSION, kUsage};
 
@@ -47,6 +62,7 @@ int usage_error(const char* message) {
 // The page, when there is one, ends with the fault's plain words; then the
 // error report.
 int report(frame::CheckerState& state, const textrec::Fault& fault) {
+  textrec::flush_warnings();
   if (state.page != nullptr) {
     textrec::Text words;
     try {
@@ -61,7 +77,10 @@ int report(frame::CheckerState& state, const textrec::Fault& fault) {
 int run_frame(int argc, char** argv) {
   textrec::Text html_path = kNotGiven;
   textrec::DirectoryGiven directory;
-  const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}}, &directory);
+  bool strict = false, quiet = false;
+  const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}},
+                                                 {{"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}},
+                                                 &directory);
   if (action != textrec::kRunProgram) return action;
   frame::CheckerState state;
   frame::PageState page;
@@ -75,10 +94,14 @@ int run_frame(int argc, char** argv) {
   }
   textrec::install_error_report();
   textrec::set_report_program("frame", frame::explain_fault);
+  textrec::begin_messages("frame", quiet);
   frame::create_checker_state(state);
   try {
     frame::run_checker(state);
-    return 0;
+    textrec::flush_warnings();
+    const textrec::Text verdict = frame::run_verdict(state);
+    if (!verdict.empty()) textrec::write_verdict(verdict);
+    return strict && (textrec::warnings_given() > 0 || !verdict.empty()) ? 3 : 0;
   } catch (const textrec::Fault& fault) {
     return report(state, fault);
   } catch (const std::bad_alloc&) {

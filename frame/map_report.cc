@@ -2,6 +2,7 @@
 
 #include "frame/page/html_page.h"
 #include "textrec/text_output.h"
+#include "textrec/warnings.h"
 
 namespace frame {
 
@@ -41,6 +42,7 @@ void report_equipment_line(CheckerState& state, std::string_view equipment_text)
 
 void report_frame_title(CheckerState& state, const Text& title, std::string_view column_header,
                         const Text& start_text) {
+  ++state.counts.frames;
   textrec::print_item(state.map_file, ";*", Sep::comma);
   textrec::print_item(state.map_file, title, Sep::line_end);
   textrec::print_line(state.map_file, column_header);
@@ -48,6 +50,7 @@ void report_frame_title(CheckerState& state, const Text& title, std::string_view
 }
 
 void report_fault_line(CheckerState& state, std::initializer_list<std::string_view> items) {
+  ++state.counts.fault_lines;
   for (std::string_view item : items) textrec::print_item(state.map_file, item, Sep::semicolon);
   textrec::print_item(state.map_file, state.line_text, Sep::line_end);
   if (page_open(state)) {
@@ -58,6 +61,7 @@ void report_fault_line(CheckerState& state, std::initializer_list<std::string_vi
 }
 
 void report_long_fault(CheckerState& state, std::string_view message, std::string_view length_item) {
+  ++state.counts.fault_lines;
   textrec::print_item(state.map_file, message, Sep::semicolon);
   textrec::print_item(state.map_file, length_item, Sep::line_end);
   textrec::print_item(state.map_file, "Variable =", Sep::semicolon);
@@ -67,12 +71,14 @@ void report_long_fault(CheckerState& state, std::string_view message, std::strin
 }
 
 void report_placed_variable(CheckerState& state, int32_t first_bit) {
+  ++state.counts.placed;
   if (page_open(state))
     show_placed_variable(state, first_bit, state.variable.name,
                          joined({state.current_frame.label_prefix, state.variable.address_column}));
 }
 
 void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit) {
+  ++state.counts.conflicts;
   const Text& message = state.current_equipment.conflict_message;
   textrec::print_item(state.map_file, message, Sep::semicolon);
   textrec::print_item(state.map_file, holder_row, Sep::line_end);
@@ -97,6 +103,17 @@ void report_gap(CheckerState& state, std::string_view gap_line) { textrec::print
 
 void report_free_space(CheckerState& state, std::string_view free_space_line) {
   textrec::print_line(state.map_file, free_space_line);
+}
+
+Text run_verdict(const CheckerState& state) {
+  const RunCounts& c = state.counts;
+  if (c.conflicts == 0 && c.fault_lines == 0) return Text();
+  Text words;
+  if (c.conflicts > 0) words = textrec::counted(c.conflicts, "conflict", "conflicts");
+  if (c.conflicts > 0 && c.fault_lines > 0) words += " and ";
+  if (c.fault_lines > 0) words += textrec::counted(c.fault_lines, "fault line", "fault lines");
+  return words + " among " + textrec::counted(c.placed, "variable", "variables") + " in " +
+         textrec::counted(c.frames, "frame", "frames") + " (QX_Map.csv)";
 }
 
 void report_internal_error(const textrec::Fault& fault) {

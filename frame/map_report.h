@@ -48,6 +48,10 @@ void report_summary_start(CheckerState& state);
 void report_row(CheckerState& state, std::string_view row_text);
 void report_gap(CheckerState& state, std::string_view gap_line);
 void report_free_space(CheckerState& state, std::string_view free_space_line);
+// The verdict of a run that ended normally, from what the calls above
+// reported: "24 conflicts and 2 fault lines among 1,204 variables in 38
+// frames (QX_Map.csv)"; empty when there was no conflict and no fault line.
+Text run_verdict(const CheckerState& state);
 // The error report's step: "Internal Error Number ", the error number and
 // the error line number in print zones.  Error 52 when the map is not open.
 void report_internal_error(const textrec::Fault& fault);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "test_support.h"
 
 namespace {
@@ -44,6 +47,53 @@ TEST(FrameMain, PlainWordsOnStandardError) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// The verdict line after a run that ended normally, --strict's status 3
+// and --quiet, on a clean check file, one with conflicts and fault lines,
+// and one with a warning only.
+TEST(FrameMain, VerdictStrictAndQuiet) {
+  const std::string frame =
+      "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,250,X,10,DB WORD,,4#1\r\n\r\n\r\n";
+  const std::string variable = "REG,C,Z,V,,,,,\"V\",N,P,F,I,0,0,16,\r\n";
+  const std::string verdict = "frame: 2 conflicts and 1 fault line among 202 variables in 2 frames (QX_Map.csv)\n";
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "REG,C,Z,V" + std::to_string(i) + ",,,,,\"V\",N,P,F,I," + std::to_string(2 * i) + ",0,16,\r\n";
+  // Two conflicts in the first frame; in the second 200 variables and one of an unknown type (placed, and
+  // reported with a fault line).
+  const std::string faulty = frame + variable + variable + variable + frame.substr(frame.find("START_FRAME")) + many +
+                             "REG,C,Z,V,,,,,\"V\",N,P,F,Q,450,0,16,\r\n";
+  const std::string warning =
+      "frame: QX_check.txt:1: warning: the language line \"English \" is not exactly English, so the map is in "
+      "French; write English alone on the first line, without blanks\n";
+  struct Case {
+    const char* what;
+    std::string check;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"clean", frame + variable, {}, 0, ""},
+      {"clean, strict", frame + variable, {"--strict"}, 0, ""},
+      {"conflicts and a fault line", faulty, {}, 0, verdict},
+      {"conflicts and a fault line, strict", faulty, {"--strict"}, 3, verdict},
+      {"conflicts and a fault line, quiet", faulty, {"-q"}, 0, ""},
+      {"conflicts and a fault line, strict and quiet", faulty, {"--quiet", "--strict"}, 3, ""},
+      {"a warning", "English \r\n", {}, 0, warning},
+      {"a warning, strict", "English \r\n", {"--strict"}, 3, warning},
+      {"a warning, quiet", "English \r\n", {"-q"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = check_dir(c.check);
+    const test_support::RunResult r = run_program(FRAME_BIN, dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A fault still ends with 1 and its words, quiet or not.
+  const test_support::RunResult fault = run_program(FRAME_BIN, check_dir(frame + "START_EQT\r\n"), {"-q", "--strict"});
+  EXPECT_EQ(fault.status, 1);
+  EXPECT_EQ(fault.err.substr(0, 23), "frame: QX_check.txt:9: ");
 }
 
 TEST(FrameMain, FullDiskIsReported) {

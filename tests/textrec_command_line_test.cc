@@ -18,7 +18,8 @@ struct Program {
   const char* name;
   const char* binary;
   const char* input;     // one input it reads, so that a run would write something
-  const char* fixture;   // a fixture case of a clean run without arguments
+  const char* fixture;   // a fixture case of a run without faults, without arguments
+  const char* verdict;   // what that run writes on standard error
 };
 
 bool windows_build(const Program& p) { return !test_support::other_build(p.binary).empty(); }
@@ -119,7 +120,7 @@ TEST_P(CommandLine, DirectoryNamedInAnyScript) {
     const RunResult r = test_support::run_program(p.binary, base, args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lf_lines(r.err), p.verdict);
     EXPECT_EQ(fixture_differences(case_dir, base + "/" + name), "");
     if (args.size() > 1) {
       EXPECT_TRUE(test_support::file_exists(base + "/" + page));
@@ -164,15 +165,17 @@ TEST_P(CommandLine, ThroughCmdOnWindows) {
     const RunResult r = test_support::run_program(command[0], base, {command.begin() + 1, command.end()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(lf_lines(r.err), p.verdict);
     EXPECT_EQ(fixture_differences(case_dir, base + "/" + c.name), "");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, CommandLine,
-    testing::Values(Program{"twingen", TWINGEN_BIN, "varexp.dat", "twingen/variables_rejected_records"},
-                    Program{"frame", FRAME_BIN, "QX_check.txt", "frame/french_faults_and_conflict"}),
+    testing::Values(Program{"twingen", TWINGEN_BIN, "varexp.dat", "twingen/variables_rejected_records",
+                            "twingen: 2 of 4 variable records rejected (simul.err)\n"},
+                    Program{"frame", FRAME_BIN, "QX_check.txt", "frame/french_faults_and_conflict",
+                            "frame: 1 conflict and 3 fault lines among 2 variables in 1 frame (QX_Map.csv)\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

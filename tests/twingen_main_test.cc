@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "test_support.h"
 
 namespace {
@@ -40,7 +43,8 @@ TEST(TwingenMain, PlainWordsOnStandardError) {
        "twingen: varexp.dat:2: the variable record has fewer commas than its conversion needs (illegal call) "
        "(error 5, line 360)\n"},
       {"OPC definition without RemoteIP.txt", "OPCDEF,s,n,x,1\r\n",
-       "twingen: RemoteIP.txt: file not found (error 53, line 22)\n"},
+       "twingen: RemoteIP.txt: file not found: the OPC definitions of varexp.dat need it; write the remote node "
+       "address (or EMPTY) into RemoteIP.txt (error 53, line 22)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,6 +55,81 @@ TEST(TwingenMain, PlainWordsOnStandardError) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// A variable record of 160 fields, with letter in field 17, field30 in
+// field 30 and distinct texts elsewhere.
+std::string variable_record(const std::string& letter, const std::string& field30 = "f30") {
+  std::string line = "REG,C,Area,Pump,,,,,\"d\"";
+  for (int field = 10; field <= 160; ++field)
+    line += field == 17 ? "," + letter : field == 30 ? "," + field30 : ",f" + std::to_string(field);
+  return line + "\r\n";
+}
+
+// The verdict line, --strict's status 3 and --quiet: a clean project, one
+// with rejected records, and one with a warning only.
+TEST(TwingenMain, VerdictStrictAndQuiet) {
+  std::string records;
+  for (int i = 0; i < 1200; ++i) records += variable_record("E");
+  // Field 17 "EX" with a later field exactly "E": rejected.
+  const std::string rejected = records + variable_record("EX", "E") + variable_record("EX", "E") + records;
+  const std::string verdict = "twingen: 2 of 2,402 variable records rejected (simul.err)\n";
+  const std::string warning =
+      "twingen: simul.err: warning: no record was rejected in this run, so this simul.err is left from an "
+      "earlier run and does not describe this one; delete it\n";
+  struct Case {
+    const char* what;
+    std::string varexp;
+    bool old_log;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"clean", records, false, {}, 0, ""},
+      {"clean, strict", records, false, {"--strict"}, 0, ""},
+      {"rejections", rejected, false, {}, 0, verdict},
+      {"rejections, strict", rejected, false, {"--strict"}, 3, verdict},
+      {"rejections, quiet", rejected, false, {"--quiet"}, 0, ""},
+      {"rejections, strict and quiet", rejected, false, {"-q", "--strict"}, 3, ""},
+      {"a warning", records, true, {}, 0, warning},
+      {"a warning, strict", records, true, {"--strict"}, 3, warning},
+      {"a warning, quiet", records, true, {"-q"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = empty_project();
+    write_file(dir + "/varexp.dat", c.varexp);
+    if (c.old_log) write_file(dir + "/simul.err", "\r\nold\r\n");
+    const test_support::RunResult r = run_program(TWINGEN_BIN, dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Two runs in one directory over a project without OPC variables: the
+// second stops at the rename with error 58 and names --replace; with it,
+// the old varexp.OOO is replaced.
+TEST(TwingenMain, SecondRunWithReplace) {
+  const std::string dir = empty_project();
+  write_file(dir + "/varexp.dat", "first\r\n");
+  ASSERT_EQ(run_program(TWINGEN_BIN, dir).status, 0);
+  write_file(dir + "/varexp.dat", "second\r\n");
+  const test_support::RunResult again = run_program(TWINGEN_BIN, dir);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err,
+            "twingen: varexp.OOO: file already exists: it is left from an earlier run, so varexp.opc keeps its "
+            "name; run with --replace to replace it (error 58, line 1400)\n");
+  EXPECT_EQ(test_support::read_file(dir + "/varexp.OOO"), "first\r\n");
+  const test_support::RunResult replaced = run_program(TWINGEN_BIN, dir, {"--replace"});
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.err, "");
+  EXPECT_EQ(test_support::read_file(dir + "/varexp.OOO"), "second\r\n");
+  EXPECT_FALSE(test_support::file_exists(dir + "/varexp.opc"));
+  // With an OPC variable varexp.opc keeps its name, and the old varexp.OOO stays.
+  write_file(dir + "/varexp.dat", variable_record("O"));
+  EXPECT_EQ(run_program(TWINGEN_BIN, dir, {"--replace"}).status, 0);
+  EXPECT_EQ(test_support::read_file(dir + "/varexp.OOO"), "second\r\n");
+  EXPECT_TRUE(test_support::file_exists(dir + "/varexp.opc"));
 }
 
 TEST(TwingenMain, FullDiskIsReported) {

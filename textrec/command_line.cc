@@ -39,7 +39,8 @@ int take_value_option(int argc, char** argv, int& i, const ValueOption& option) 
 }  // namespace
 
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
-                       std::initializer_list<ValueOption> options, DirectoryGiven* directory_given) {
+                       std::initializer_list<ValueOption> options, std::initializer_list<FlagOption> flags,
+                       DirectoryGiven* directory_given) {
   Text directory;
   bool have_directory = false;
   bool options_done = false;
@@ -59,6 +60,14 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
       continue;
     }
     if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      bool flag_taken = false;
+      for (const FlagOption& flag : flags) {
+        if (arg == flag.name || (flag.short_name != nullptr && arg == flag.short_name)) {
+          *flag.value = true;
+          flag_taken = true;
+        }
+      }
+      if (flag_taken) continue;
       int taken = 0;
       const char* name = nullptr;
       for (const ValueOption& option : options) {

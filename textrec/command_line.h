@@ -25,6 +25,14 @@ struct ValueOption {
   Text* value;
 };
 
+// An option that takes no value: "--name", or its short form "-n" when it
+// has one.  Giving it again changes nothing.
+struct FlagOption {
+  const char* name;         // "--quiet"
+  const char* short_name;   // "-q", or null
+  bool* value;              // set when given
+};
+
 constexpr int kRunProgram = -1;
 
 // The directory argument as the user gave it, for messages and titles.
@@ -37,7 +45,8 @@ struct DirectoryGiven {
 // entered), otherwise the exit status to end with.  When `directory` is
 // not null it receives DIR as given, or given = false without one.
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
-                       std::initializer_list<ValueOption> options = {}, DirectoryGiven* directory = nullptr);
+                       std::initializer_list<ValueOption> options = {},
+                       std::initializer_list<FlagOption> flags = {}, DirectoryGiven* directory = nullptr);
 
 // A path given on the command line, made absolute against the directory the
 // program was started in, so that it still names the same file after DIR

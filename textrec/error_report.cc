@@ -88,8 +88,9 @@ Text describe_fault(const char* program, const Fault& fault, const char* (*expla
     }
     line += ": ";
   }
-  const char* words = explain ? explain(fault) : nullptr;
-  line += words ? words : error_meaning(fault.error_number);
+  const char* words = fault.words.empty() && explain ? explain(fault) : nullptr;
+  if (!fault.words.empty()) line += fault.words;
+  else line += words ? words : error_meaning(fault.error_number);
   line += " (error " + std::to_string(fault.error_number) + ", line " + std::to_string(fault.error_line) + ")";
   return line;
 }

@@ -25,4 +25,13 @@ void raise_file_fault(int error_number, const std::string& file_name, int64_t in
   throw f;
 }
 
+void raise_explained_fault(int error_number, const std::string& file_name, const std::string& words) {
+  Fault f;
+  f.error_number = static_cast<int16_t>(error_number);
+  f.error_line = detail::g_section;
+  f.file_name = file_name;
+  f.words = words;
+  throw f;
+}
+
 }  // namespace textrec

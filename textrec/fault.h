@@ -15,6 +15,7 @@ struct Fault {
   int32_t error_line = 0;
   std::string file_name;    // file the fault concerns, empty when none
   int64_t input_line = 0;   // line of that input file being handled, 0 when none
+  std::string words;        // plain words for this fault, when the error number's say too little
 };
 
 // Where the program stands in its input: the name and line counter of the
@@ -57,5 +58,7 @@ Fault make_fault(int error_number);
 [[noreturn]] void raise_fault(int error_number);
 [[noreturn]] void raise_file_fault(int error_number, const std::string& file_name,
                                    int64_t input_line = 0);
+// The same, with the plain words that the report gives for it.
+[[noreturn]] void raise_explained_fault(int error_number, const std::string& file_name, const std::string& words);
 
 }  // namespace textrec

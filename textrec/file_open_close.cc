@@ -28,11 +28,25 @@ int open_error(int err, FileMode mode) {
   }
 }
 
+// Two names that both match an input but for letter case: the input is
+// not found, and the message names them.
+[[noreturn]] void refuse_two_spellings(const Text& name, const std::vector<std::string>& others) {
+  Text list;
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (i > 0) list += i + 1 == others.size() ? " and " : ", ";
+    list += others[i];
+  }
+  raise_explained_fault(53, name, "no file has exactly this name, and " + std::to_string(others.size()) +
+                                      " differ from it only in letter case (" + list +
+                                      "); rename or remove the ones not meant, so that one is left");
+}
+
 int open_input(const Text& name) {
   int fd = platform::open_for_reading(name.c_str());
   if (fd < 0 && errno == ENOENT) {
-    const Text other = platform::find_other_case(name);
-    if (!other.empty()) fd = platform::open_for_reading(other.c_str());
+    const std::vector<std::string> others = platform::names_in_other_case(name);
+    if (others.size() == 1) fd = platform::open_for_reading(others[0].c_str());
+    else if (others.size() > 1) refuse_two_spellings(name, others);
     else errno = ENOENT;
   }
   return fd;
@@ -93,6 +107,7 @@ void open_text_file(const Text& name, int number, FileMode mode) {
   f.fd = fd;
   f.buffer = new_file_buffer();
   if (mode == FileMode::append) position_for_append(f);
+  if (mode != FileMode::input) refresh_stop_text();
 }
 
 void close_file(int number) {
@@ -113,7 +128,9 @@ void close_file(int number) {
     f = FileEntry();
     fail(write_error_number(err), copy_for_message);
   }
+  const bool output = f.mode != FileMode::input;
   f = FileEntry();
+  if (output) refresh_stop_text();
 }
 
 void close_all_files() {
@@ -138,12 +155,21 @@ void close_output_quietly(const Text& name) {
 void close_all_files_quietly() {
   for (FileEntry* e = file_entries_begin(); e != file_entries_end(); ++e)
     if (e->open) close_quietly(*e);
+  refresh_stop_text();
 }
 
-void rename_file(const Text& old_name, const Text& new_name) {
+Text input_name_on_disk(const Text& name) {
+  if (platform::exists(name.c_str())) return name;
+  const std::vector<std::string> others = platform::names_in_other_case(name);
+  return others.size() == 1 ? others[0] : Text();
+}
+
+void rename_file(const Text& old_name, const Text& new_name, bool replace) {
   if (old_name.empty() || new_name.empty()) raise_fault(52);
   if (!platform::exists(old_name.c_str())) raise_file_fault(53, old_name);
-  if (platform::rename_no_replace(old_name.c_str(), new_name.c_str()) == 0) return;
+  const int rc = replace ? platform::rename_replacing(old_name.c_str(), new_name.c_str())
+                         : platform::rename_no_replace(old_name.c_str(), new_name.c_str());
+  if (rc == 0) return;
   switch (errno) {
     case EEXIST: case ENOTEMPTY: raise_file_fault(58, new_name);
     case ENOENT: raise_file_fault(platform::exists(old_name.c_str()) ? 76 : 53, new_name);

@@ -43,6 +43,11 @@ struct FileEntry {
   // there is none), as far as known; an entry below pos is out of date.
   std::array<size_t, 4> next_special{};
   bool specials_known = false;
+  // Input: where the buffer starts in the file, and whether a carriage
+  // return has been met so far (for the warnings of input_checks.h).
+  int64_t buffer_offset = 0;
+  bool cr_seen = false;
+  bool lf_line_ends_noted = false;
 };
 
 // The table itself: entries 1 to 255 are the file numbers.
@@ -71,5 +76,8 @@ void close_output_quietly(const Text& name);
 
 // Raises the fault for the file, with its name and current line.
 [[noreturn]] void fail(int error_number, const FileEntry& f);
+
+// Tells interrupts which outputs are open now (interrupts.cc).
+void refresh_stop_text();
 
 }  // namespace textrec

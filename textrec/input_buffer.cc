@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "textrec/input_checks.h"
 #include "textrec/platform.h"
 
 namespace textrec {
@@ -13,6 +14,7 @@ bool fill(FileEntry& f) {
   if (f.at_end) return false;
   const int64_t n = platform::read_some(f.fd, f.buffer.get(), kBufferSize);
   if (n < 0) fail(errno == EISDIR ? 75 : 57, f);
+  f.buffer_offset += static_cast<int64_t>(f.len);
   f.pos = 0;
   f.len = static_cast<size_t>(n);
   f.specials_known = false;
@@ -20,6 +22,7 @@ bool fill(FileEntry& f) {
     f.at_end = true;
     return false;
   }
+  look_at_buffer(f);
   return true;
 }
 
@@ -27,6 +30,7 @@ int peek_byte(FileEntry& f) {
   if (!fill(f)) return kEnd;
   const char c = f.buffer[f.pos];
   if (c == kEofByte) {
+    look_at_end_of_file_byte(f);
     f.at_end = true;
     f.len = f.pos;
     return kEnd;

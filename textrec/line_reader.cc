@@ -7,6 +7,7 @@
 #endif
 
 #include "textrec/input_buffer.h"
+#include "textrec/input_checks.h"
 
 namespace textrec {
 
@@ -52,6 +53,7 @@ void read_line(int number, Text& line) {
     }
     add_to_text(f, line, c);
     after_lf = c == '\n';
+    if (after_lf) look_at_kept_line_feed(f);
   }
 }
 

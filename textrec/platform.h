@@ -23,10 +23,32 @@ int close_fd(int fd);
 bool exists(const char* name);
 // Renames; fails with errno EEXIST when the new name exists.
 int rename_no_replace(const char* old_name, const char* new_name);
-// The one other name in the directory of `name` that differs from it only in
-// letter case; empty when there is none, or more than one, or when the file
-// system does not tell case apart anyway.
-std::string find_other_case(const std::string& name);
+// The other names in the directory of `name` that differ from it only in
+// letter case (with the directory part of `name` before them); none when
+// the file system does not tell case apart anyway.
+std::vector<std::string> names_in_other_case(const std::string& name);
+// Which file a name stands for, links followed: two names of the same file
+// (a symbolic or hard link, or another spelling of the name) give the same
+// identity.  False when the name cannot be looked up.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool file_identity(const char* name, FileIdentity& identity);
+// Size of an open file without moving its position; -1 on failure.
+int64_t size_of_open_file(int fd);
+// Renames, replacing a file of the new name.
+int rename_replacing(const char* old_name, const char* new_name);
+// Whether a byte separates directories in a path ('/'; also '\\' on Windows).
+bool is_path_separator(char c);
+// Interrupts (SIGINT, SIGTERM, SIGHUP; Ctrl+C and Ctrl+Break on Windows)
+// write `head`, the signal's name and then the text last given to
+// set_stop_text on standard error, and end the program with 128 plus the
+// signal's number (130, 143, 129).  The texts are copied; set_stop_text may
+// be called at any time, also while an interrupt could arrive.
+void catch_stop_signals(const std::string& head);
+void set_stop_text(const std::string& text);
 // Bytes of stack between `position` and the end of the stack, or -1.
 int64_t stack_bytes_below(const char* position, const char* base);
 // The current directory ("" when unknown), entering another one, and

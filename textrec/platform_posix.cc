@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "textrec/platform.h"
 
@@ -86,23 +88,90 @@ bool same_ignoring_case(const char* a, const char* b) {
 
 }  // namespace
 
-std::string find_other_case(const std::string& name) {
+std::vector<std::string> names_in_other_case(const std::string& name) {
   const size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  std::vector<std::string> found;
   DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::string();
-  std::string found;
-  int matches = 0;
+  if (d == nullptr) return found;
   while (dirent* e = readdir(d)) {
-    if (same_ignoring_case(e->d_name, base.c_str())) {
-      ++matches;
-      found = e->d_name;
-    }
+    if (same_ignoring_case(e->d_name, base.c_str()) && base != e->d_name) found.push_back(prefix + e->d_name);
   }
   closedir(d);
-  if (matches != 1) return std::string();
-  return slash == std::string::npos ? found : name.substr(0, slash + 1) + found;
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool file_identity(const char* name, FileIdentity& identity) {
+  struct stat st;
+  if (stat(name, &st) != 0) return false;
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.file = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+int64_t size_of_open_file(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+int rename_replacing(const char* old_name, const char* new_name) { return ::rename(old_name, new_name); }
+
+bool is_path_separator(char c) { return c == '/'; }
+
+namespace {
+
+// The stop message lives in two buffers: set_stop_text fills the one not
+// in use and then points the handler at it, so that an interrupt never
+// meets a half-written text.
+constexpr size_t kStopTextSize = 4096;
+char g_stop_head[256];
+size_t g_stop_head_size = 0;
+char g_stop_texts[2][kStopTextSize];
+size_t g_stop_sizes[2] = {0, 0};
+volatile sig_atomic_t g_stop_current = 0;
+
+void write_all(const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(2, text, size);
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void on_stop_signal(int signal_number) {
+  const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
+  write_all(g_stop_head, g_stop_head_size);
+  write_all(name, std::strlen(name));
+  const int current = g_stop_current;
+  write_all(g_stop_texts[current], g_stop_sizes[current]);
+  _exit(128 + signal_number);
+}
+
+size_t copy_cut(char* to, size_t room, const std::string& text) {
+  const size_t n = text.size() < room ? text.size() : room;
+  std::memcpy(to, text.data(), n);
+  return n;
+}
+
+}  // namespace
+
+void catch_stop_signals(const std::string& head) {
+  g_stop_head_size = copy_cut(g_stop_head, sizeof g_stop_head, head);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = on_stop_signal;
+  sigfillset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+void set_stop_text(const std::string& text) {
+  const int next = 1 - g_stop_current;
+  g_stop_sizes[next] = copy_cut(g_stop_texts[next], kStopTextSize, text);
+  g_stop_current = next;
 }
 
 int64_t stack_bytes_below(const char* position, const char* base) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,86 @@ int rename_no_replace(const char* old_name, const char* new_name) {
 }
 
 // Windows file names do not tell letter case apart.
-std::string find_other_case(const std::string&) { return std::string(); }
+std::vector<std::string> names_in_other_case(const std::string&) { return {}; }
+
+bool file_identity(const char* name, FileIdentity& identity) {
+  const HANDLE file = CreateFileW(utf16(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return false;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+int64_t size_of_open_file(int fd) {
+  struct _stat64 st;
+  return _fstat64(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+int rename_replacing(const char* old_name, const char* new_name) {
+  if (MoveFileExW(utf16(old_name).c_str(), utf16(new_name).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  errno = errno_of(GetLastError());
+  return -1;
+}
+
+bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+
+namespace {
+
+// The stop message lives in two buffers: set_stop_text fills the one not
+// in use and then points the handler at it.
+constexpr size_t kStopTextSize = 4096;
+char g_stop_head[256];
+size_t g_stop_head_size = 0;
+char g_stop_texts[2][kStopTextSize];
+size_t g_stop_sizes[2] = {0, 0};
+volatile LONG g_stop_current = 0;
+
+void write_all(const char* text, size_t size) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(size), &written, nullptr);
+}
+
+// Runs on a thread of its own, which the console starts for the event.
+BOOL WINAPI on_console_event(DWORD event) {
+  const char* name;
+  int number;
+  switch (event) {
+    case CTRL_C_EVENT: name = "Ctrl+C"; number = 2; break;         // as SIGINT
+    case CTRL_BREAK_EVENT: name = "Ctrl+Break"; number = 15; break;  // as SIGTERM
+    case CTRL_CLOSE_EVENT: name = "closing the console"; number = 1; break;  // as SIGHUP
+    default: return FALSE;
+  }
+  write_all(g_stop_head, g_stop_head_size);
+  write_all(name, std::strlen(name));
+  const LONG current = g_stop_current;
+  write_all(g_stop_texts[current], g_stop_sizes[current]);
+  ExitProcess(static_cast<UINT>(128 + number));
+  return TRUE;
+}
+
+size_t copy_cut(char* to, size_t room, const std::string& text) {
+  const size_t n = text.size() < room ? text.size() : room;
+  std::memcpy(to, text.data(), n);
+  return n;
+}
+
+}  // namespace
+
+void catch_stop_signals(const std::string& head) {
+  g_stop_head_size = copy_cut(g_stop_head, sizeof g_stop_head, head);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void set_stop_text(const std::string& text) {
+  const LONG next = 1 - g_stop_current;
+  g_stop_sizes[next] = copy_cut(g_stop_texts[next], kStopTextSize, text);
+  InterlockedExchange(&g_stop_current, next);
+}
 
 int64_t stack_bytes_below(const char* position, const char*) {
   ULONG_PTR low = 0, high = 0;

@@ -32,8 +32,12 @@ void close_all_files();
 // Closes every file, writing out what can be written, and never raises.
 // Used by the error report.
 void close_all_files_quietly();
-// Renames a closed file; error 58 when the new name exists.
-void rename_file(const Text& old_name, const Text& new_name);
+// Renames a closed file; error 58 when the new name exists, unless
+// replace is set: then a file of the new name is replaced.
+void rename_file(const Text& old_name, const Text& new_name, bool replace = false);
+// The name under which open_text_file would find an input: the name
+// itself, or its one spelling in another letter case; empty when none.
+Text input_name_on_disk(const Text& name);
 // True when no byte remains or the next byte is the end-of-file byte 1Ah.
 bool at_end_of_file(int number);
 // The next line without its line end (CR, or CR LF; LF alone is data).

@@ -1,6 +1,7 @@
 #include "twingen/comm_record.h"
 
 #include "textrec/text_output.h"
+#include "textrec/warnings.h"
 #include "twingen/line_edit.h"
 
 namespace twingen {
@@ -48,11 +49,13 @@ int comma_before_hash(const Text& line, int hash) {
 void convert_comm_line(const CommRecord& line, GeneratorState& state) {
   textrec::SectionScope section(kCommSection);
   if (left_part(line, 8) == "NETWORK,") {
+    textrec::check_quoted_comma(channel::kStageInput, line);
     convert_network_record(line, state);
     return;
   }
   if (state.network_state == -1) return;
   if (left_part(line, 3) == "EQT") {
+    textrec::check_quoted_comma(channel::kStageInput, line);
     convert_equipment_record(line);
     return;
   }

@@ -3,6 +3,7 @@
 #include "twingen/comm_record.h"
 #include "twingen/project_files.h"
 #include "twingen/variable_record.h"
+#include "twingen/verdict.h"
 
 namespace twingen {
 
@@ -81,12 +82,15 @@ void run_communication_stage(GeneratorState& state) {
 void finish_run(const GeneratorState& state) {
   set_section(kEndSection);
   textrec::close_all_files();
-  if (state.opc_variable_count == 0) textrec::rename_file("varexp.opc", "varexp.OOO");
+  if (state.opc_variable_count == 0) textrec::rename_file("varexp.opc", "varexp.OOO", state.replace_old_opc);
 }
 
 void run(GeneratorState& state) {
   textrec::set_current_input(kInput);
+  set_section(kOpenVariablesSection);
+  refuse_outputs_over_inputs();
   run_variables_stage(state);
+  look_at_old_error_log(state);
   run_parameter_stage(state);
   run_script_stage(state);
   run_communication_stage(state);
@@ -107,8 +111,12 @@ const char* explain_fault(const textrec::Fault& fault) {
       {5, 5000, 5000, "param.dat", "the program record lacks the double quotes needed to cut it (illegal call)"},
       {5, 2900, 5000, nullptr, "the communication record has fewer commas than its conversion needs (illegal call)"},
       {6, 2900, 2900, nullptr, "the network type in field 5 does not fit a 16-bit number (overflow)"},
+      {53, 22, 22, "RemoteIP.txt",
+       "file not found: the OPC definitions of varexp.dat need it; write the remote node address (or EMPTY) "
+       "into RemoteIP.txt"},
       {58, 1400, 1400, nullptr,
-       "file already exists: it is left from an earlier run, so varexp.opc keeps its name"},
+       "file already exists: it is left from an earlier run, so varexp.opc keeps its name; run with --replace "
+       "to replace it"},
   };
   for (const Words& w : kWords)
     if (fault.error_number == w.error_number && fault.error_line >= w.first_section &&

@@ -24,6 +24,10 @@ struct GeneratorState {
   bool library_added = false;       // simulation library and context written
   bool modules_seen = false;        // "script.dat" holds a modules header
   int16_t network_state = 0;        // 0 no network yet, 1 type 263, -1 other type
+  // For the verdict line: records of a converted kind, and those rejected.
+  int64_t variable_records = 0;
+  int64_t rejected_records = 0;
+  bool replace_old_opc = false;     // --replace: the final rename replaces an old "varexp.OOO"
 };
 
 // File numbers under which the stages address their files.

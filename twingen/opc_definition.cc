@@ -1,6 +1,7 @@
 #include "twingen/opc_definition.h"
 
 #include "textrec/text_output.h"
+#include "textrec/warnings.h"
 #include "twingen/line_edit.h"
 
 namespace twingen {
@@ -24,6 +25,7 @@ void load_remote_node(GeneratorState& state) {
 void rewrite_opc_definition(const VariableRecord& line, GeneratorState& state) {
   textrec::SectionScope section(kOpcDefinitionSection);
   if (!state.remote_node_loaded) load_remote_node(state);
+  textrec::check_quoted_comma(channel::kStageInput, line);
   const int c2 = textrec::find_text(8, line, ",");
   const int c3 = nth_comma(line, c2, 1);
   const int c4 = nth_comma(line, c3, 1);

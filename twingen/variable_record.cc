@@ -7,6 +7,7 @@
 #include "textrec/text_output.h"
 #include "twingen/line_edit.h"
 #include "twingen/opc_definition.h"
+#include "twingen/verdict.h"
 
 namespace twingen {
 
@@ -148,6 +149,7 @@ void convert_variable_line(const VariableRecord& line, GeneratorState& state) {
 void convert_variable(const VariableRecord& line, const Text& internal_kind, bool from_register,
                       GeneratorState& state) {
   textrec::SectionScope section(kSourcePartsSection);
+  note_variable_record(line, state);
   SourceParts parts;
   const int c8 = read_source_parts(line, parts);
 
@@ -190,6 +192,7 @@ void log_rejected_variable(const VariableRecord& line, GeneratorState& state) {
   const textrec::FileMode mode = state.error_log_entries == 0 ? textrec::FileMode::output : textrec::FileMode::append;
   textrec::open_text_file("simul.err", channel::kSimulErr, mode);
   count_up(state.error_log_entries);
+  ++state.rejected_records;
   print_line(channel::kSimulErr, "");
   print_line(channel::kSimulErr, line);
   textrec::close_file(channel::kSimulErr);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "frame/address_text.h"
+#include "textrec/file_guard.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -792,16 +793,7 @@ Text check_file_name(const Text& directory_given, bool directory_was_given) {
 }
 
 bool page_would_replace_own_file(const Text& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  for (const char* own : {"QX_check.txt", "QX_Map.csv"})
-    if (fs::equivalent(path, own, error)) return true;
-  const fs::path page(path);
-  Text name = page.filename().string();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name != "qx_check.txt" && name != "qx_map.csv") return false;
-  const fs::path directory = page.has_parent_path() ? page.parent_path() : fs::path(".");
-  return fs::equivalent(directory, ".", error);
+  return textrec::would_replace(path, "QX_check.txt") || textrec::would_replace(path, "QX_Map.csv");
 }
 
 void open_page(CheckerState& state) {

@@ -1,0 +1,30 @@
+// What the generator tells the person besides its outputs: the records it
+// counts for the verdict line, its own warnings and the guard that keeps
+// its outputs off its inputs.
+#pragma once
+
+#include "textrec/warnings.h"
+#include "twingen/generator_state.h"
+
+namespace twingen {
+
+// A record of a converted kind, as the conversion starts: counted, and
+// checked for a quoted text with a comma, which shifts its fields.
+inline void note_variable_record(const VariableRecord& line, GeneratorState& state) {
+  ++state.variable_records;
+  textrec::check_quoted_comma(channel::kStageInput, line);
+}
+
+// Before anything is opened: error 75 when an output is the same file as
+// an input (a link to it).
+void refuse_outputs_over_inputs();
+
+// After the variables stage: a "simul.err" that this run did not write is
+// from an earlier run.
+void look_at_old_error_log(const GeneratorState& state);
+
+// The verdict of a run that ended normally: "3 of 2,310 variable records
+// rejected (simul.err)"; empty when none was rejected.
+Text run_verdict(const GeneratorState& state);
+
+}  // namespace twingen

@@ -26,10 +26,10 @@ inline bool may_be_section_word(std::string_view line) {
 void look_at_section_word(const CheckerState& state, std::string_view line);
 
 // Before a variable line is handled (a fault while handling it may end
-// the run, and the warning then comes before the error report).
+// the run, and the warning then comes before the error report).  (The
+// variable-line handler itself looks for a quoted text with a comma.)
 inline void look_at_variable_line(const CheckerState& state, std::string_view line) {
   if (may_be_section_word(line)) look_at_section_word(state, line);
-  textrec::check_quoted_comma(state.check_file, line);
 }
 
 }  // namespace frame

@@ -17,6 +17,7 @@
 #include "frame/occupancy_map.h"
 #include "frame/sections.h"
 #include "textrec/text_output.h"
+#include "textrec/warnings.h"
 
 namespace frame {
 
@@ -72,6 +73,12 @@ void list_commas(VariableValues& v, std::string_view line) {
   int count = 0;
   size_t quote = size;
   size_t i = 0;
+  v.quote_count = 0;
+  const auto add_quote = [&](size_t at) {
+    if (quote == size) quote = at;
+    if (v.quote_count < VariableValues::kListedQuotes) v.quote_at[v.quote_count] = static_cast<uint16_t>(at + 1);
+    if (v.quote_count <= VariableValues::kListedQuotes) ++v.quote_count;
+  };
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i double_quote = _mm_set1_epi8('"');
@@ -90,8 +97,8 @@ void list_commas(VariableValues& v, std::string_view line) {
   const auto scan = [&](size_t at, unsigned skip) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
-    const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
-    if (quotes != 0 && quote == size) quote = at + static_cast<size_t>(std::countr_zero(quotes));
+    unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
+    for (; quotes != 0; quotes &= quotes - 1) add_quote(at + static_cast<size_t>(std::countr_zero(quotes)));
     if (commas == 0) return;
     put_eight(commas & 0xFF, at);
     put_eight(commas >> 8, at + 8);
@@ -106,7 +113,7 @@ void list_commas(VariableValues& v, std::string_view line) {
 #endif
   for (; i < size; ++i) {
     if (bytes[i] == ',') v.comma_at[count++] = static_cast<uint16_t>(i + 1);
-    if (bytes[i] == '"' && quote == size) quote = i;
+    if (bytes[i] == '"') add_quote(i);
   }
   v.comma_count = count;
   v.first_quote = quote == size ? 0 : static_cast<int>(quote) + 1;
@@ -134,6 +141,26 @@ void find_commas(CheckerState& state) {
   if (v.first_quote != 0) {
     const int i = first_listed_after(v, v.first_quote);
     v.comma_after_quote = i < v.comma_count ? i : -1;
+  }
+}
+
+// Warns of a double-quoted text with a comma in it (the fields after it are
+// cut where the person did not mean): from the lists where the line has
+// them and few quotes, else by a search of the line.
+void look_for_quoted_comma(const CheckerState& state) {
+  const VariableValues& v = state.variable;
+  if (v.comma_count < 0 || v.quote_count > VariableValues::kListedQuotes) {
+    textrec::check_quoted_comma(state.check_file, state.line_text);
+    return;
+  }
+  for (int q = 0; q + 1 < v.quote_count; q += 2) {
+    const int open = v.quote_at[q], close = v.quote_at[q + 1];
+    const int i = first_listed_after(v, open);
+    if (i < v.comma_count && v.comma_at[i] < close) {
+      textrec::warn_quoted_comma(textrec::file_name_of(state.check_file), textrec::lines_read(state.check_file),
+                                 state.line_text.substr(static_cast<size_t>(open), static_cast<size_t>(close - open - 1)));
+      return;
+    }
   }
 }
 
@@ -199,7 +226,7 @@ void mark_commas(CheckerState& state) {
   size_t i = 0;
   for (; i < size / 64 * 64; ++i) {
     if (bytes[i] == ',') words[i / 64] |= uint64_t{1} << (i % 64);
-    if (bytes[i] == '"' && quote == size) quote = i;
+    if (bytes[i] == '"') add_quote(i);
   }
 #endif
   for (; i < size; ++i) {
@@ -773,6 +800,7 @@ void build_row_text(CheckerState& state) {
 
 void process_variable_line(CheckerState& state) {
   find_commas(state);
+  look_for_quoted_comma(state);
   int c1_index = -1;
   int c1 = find_frame_part(state, c1_index);
   if (c1 == 0) return;

@@ -91,10 +91,9 @@ struct VariableValues {
   uint16_t comma_at[kListedCommas + 16] = {};  // (read eight at a time past the last)
   int comma_count = -1;
   int comma_after_quote = -1;
-  // With the list: the positions of the line's first double quotes, and
-  // how many it has (up to kListedQuotes + 1, which means more).
-  static constexpr int kListedQuotes = 8;
-  uint16_t quote_at[kListedQuotes] = {};
+  // With the list: the positions of the line's double quotes, and their
+  // number.
+  uint16_t quote_at[kListedCommas + 16] = {};
   int quote_count = 0;
   int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas

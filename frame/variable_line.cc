@@ -43,65 +43,32 @@ constexpr TypeEntry kTypes[] = {
 
 void mark_commas(CheckerState& state);
 
-// For each byte value, the offsets of its set bits in order, and their count.
-constexpr std::array<std::array<uint8_t, 8>, 256> kBitOffsets = [] {
-  std::array<std::array<uint8_t, 8>, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) {
-    size_t n = 0;
-    for (unsigned bit = 0; bit < 8; ++bit)
-      if ((b >> bit & 1) != 0) table[b][n++] = static_cast<uint8_t>(bit);
-  }
-  return table;
-}();
-constexpr std::array<uint8_t, 256> kBitCounts = [] {
-  std::array<uint8_t, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>(std::popcount(b));
-  return table;
-}();
-
 // For a line short enough that the list cannot overflow (the usual line is
 // well under it): the positions of its commas, in order, and its first
 // double quote, in one pass over its bytes.  Every cut of the line then
 // finds its comma in the list.  For a longer line comma_count is -1 and
 // the comma marks are made instead.
-void list_commas(VariableValues& v, std::string_view line) {
+[[gnu::always_inline]] inline void list_commas(VariableValues& v, std::string_view line) {
   const size_t size = line.size();
   v.comma_count = -1;
   v.comma_after_quote = -1;
   if (size > static_cast<size_t>(VariableValues::kListedCommas)) return;
   const char* bytes = line.data();
-  int count = 0;
-  size_t quote = size;
+  int commas = 0, quotes = 0;
   size_t i = 0;
-  v.quote_count = 0;
-  const auto add_quote = [&](size_t at) {
-    if (quote == size) quote = at;
-    if (v.quote_count < VariableValues::kListedQuotes) v.quote_at[v.quote_count] = static_cast<uint16_t>(at + 1);
-    if (v.quote_count <= VariableValues::kListedQuotes) ++v.quote_count;
-  };
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i double_quote = _mm_set1_epi8('"');
-  // The positions of a block's commas go into the list eight bytes at a
-  // time: the table gives the offsets of the set bits of each byte of the
-  // mask, which are stored whole (the list has room past its end) and
-  // counted.
-  uint16_t* list = v.comma_at;
-  const auto put_eight = [&](unsigned bits, size_t first) {
-    const __m128i offsets = _mm_unpacklo_epi8(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data())), _mm_setzero_si128());
-    const __m128i at = _mm_add_epi16(offsets, _mm_set1_epi16(static_cast<int16_t>(first + 1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), at);
-    count += kBitCounts[bits];
-  };
+  uint16_t* comma_list = v.comma_at;
   const auto scan = [&](size_t at, unsigned skip) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
-    unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
-    for (; quotes != 0; quotes &= quotes - 1) add_quote(at + static_cast<size_t>(std::countr_zero(quotes)));
-    if (commas == 0) return;
-    put_eight(commas & 0xFF, at);
-    put_eight(commas >> 8, at + 8);
+    unsigned comma_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
+    unsigned quote_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
+    for (; quote_bits != 0; quote_bits &= quote_bits - 1)
+      v.quote_at[quotes++] = static_cast<uint16_t>(at + static_cast<size_t>(std::countr_zero(quote_bits)) + 1);
+    const uint16_t base = static_cast<uint16_t>(at + 1);
+    for (; comma_bits != 0; comma_bits &= comma_bits - 1)
+      comma_list[commas++] = static_cast<uint16_t>(base + std::countr_zero(comma_bits));
   };
   for (; i + 16 <= size; i += 16) scan(i, 0);
   // The bytes after the last whole block: the sixteen that end the line,
@@ -112,11 +79,12 @@ void list_commas(VariableValues& v, std::string_view line) {
   }
 #endif
   for (; i < size; ++i) {
-    if (bytes[i] == ',') v.comma_at[count++] = static_cast<uint16_t>(i + 1);
-    if (bytes[i] == '"') add_quote(i);
+    if (bytes[i] == ',') v.comma_at[commas++] = static_cast<uint16_t>(i + 1);
+    if (bytes[i] == '"') v.quote_at[quotes++] = static_cast<uint16_t>(i + 1);
   }
-  v.comma_count = count;
-  v.first_quote = quote == size ? 0 : static_cast<int>(quote) + 1;
+  v.comma_count = commas;
+  v.quote_count = quotes;
+  v.first_quote = quotes == 0 ? 0 : v.quote_at[0];
 }
 
 // The index of the first listed comma after position p, or comma_count.
@@ -149,7 +117,7 @@ void find_commas(CheckerState& state) {
 // them and few quotes, else by a search of the line.
 void look_for_quoted_comma(const CheckerState& state) {
   const VariableValues& v = state.variable;
-  if (v.comma_count < 0 || v.quote_count > VariableValues::kListedQuotes) {
+  if (v.comma_count < 0) {
     textrec::check_quoted_comma(state.check_file, state.line_text);
     return;
   }

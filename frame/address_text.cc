@@ -34,7 +34,15 @@ void append_address_text(Text& out, const CheckerState& state, int32_t address) 
   } else {
     textrec::set_section(section::kDecimalAddress);
     char digits[12];
-    const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
+    size_t size;
+    if (address >= 0 && address < 10000) {
+      // The usual address: up to four digits, written from the right.
+      size = address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
+      uint32_t v = static_cast<uint32_t>(address);
+      for (size_t i = size; i-- > 0; v /= 10) digits[i] = static_cast<char>('0' + v % 10);
+    } else {
+      size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
+    }
     if (state.current_equipment.zero_pad && size < 4) end = std::fill_n(end, 4 - size, '0');
     end = std::copy_n(digits, size, end);
   }

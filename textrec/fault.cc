@@ -16,20 +16,27 @@ Fault make_fault(int error_number) {
   return f;
 }
 
-void raise_file_fault(int error_number, const std::string& file_name, int64_t input_line) {
+namespace {
+
+// A fault of the current section that concerns the named file.
+Fault file_fault(int error_number, const std::string& file_name) {
   Fault f;
   f.error_number = static_cast<int16_t>(error_number);
   f.error_line = detail::g_section;
   f.file_name = file_name;
+  return f;
+}
+
+}  // namespace
+
+void raise_file_fault(int error_number, const std::string& file_name, int64_t input_line) {
+  Fault f = file_fault(error_number, file_name);
   f.input_line = input_line;
   throw f;
 }
 
 void raise_explained_fault(int error_number, const std::string& file_name, const std::string& words) {
-  Fault f;
-  f.error_number = static_cast<int16_t>(error_number);
-  f.error_line = detail::g_section;
-  f.file_name = file_name;
+  Fault f = file_fault(error_number, file_name);
   f.words = words;
   throw f;
 }

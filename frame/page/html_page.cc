@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -363,10 +364,23 @@ void append_row_label(string& out, const CheckerState& state, int32_t first_bit)
 }
 
 // --- the grid ----------------------------------------------------------
+//
+// A grid is built in place in PageState::grid and written as one line.
+// Each row, band or piece first makes room for the most it can take, then
+// is written without further checks.
 
-enum Cell : int8_t { gap = 0, space = 1, out = 2, held = 3 };
+enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 
 const char* const kFreeClass[] = {"g", "s", "o"};
+
+// The page's words that a grid uses, with their lengths.
+struct GridWords {
+  std::string_view free_titles[3];   // free, free space, past the frame's length
+  std::string_view bit, bits, to, asked_1, asked_2, clash_words;
+  explicit GridWords(const Words& w)
+      : free_titles{w.free_words, w.space_words, w.out_words},
+        bit(w.bit), bits(w.bits), to(w.to), asked_1(w.asked_1), asked_2(w.asked_2), clash_words(w.clash_words) {}
+};
 
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
@@ -377,24 +391,60 @@ struct GridScan {
   int32_t owner = -1;        // first bit of the variable being drawn
   int32_t owner_end = -1;    // one past its last held bit
   int32_t colour = -1;
-  const int8_t* cells = nullptr;   // per bit of the grid: its Cell
+  int32_t clash_room = 0;    // at most this many bits of a piece are red
+  const int16_t* units = nullptr;   // the occupancy map's units
+  int32_t unit_count = 0;
 };
 
 bool bit_taken(const OccupancyMap& map, int32_t bit) {
   return bit >= 0 && static_cast<size_t>(bit) < map.units.size() && map.units[static_cast<size_t>(bit)] != 0;
 }
 
-bool is_first_bit(const OccupancyMap& map, int32_t bit) {
-  return bit_taken(map, bit) && map.units[static_cast<size_t>(bit)] > 0;
-}
+bool taken(const GridScan& g, int32_t bit) { return bit < g.unit_count && g.units[bit] != 0; }
 
-// Free bits of a frame past its length are out, whatever follows them.
-Cell cell_kind(const GridScan& g, const OccupancyMap& map, int32_t bit) {
-  if (bit_taken(map, bit)) return Cell::held;
+// The kind of a free bit.  Free bits of a frame past its length are out,
+// whatever follows them.  Along the grid the kind only grows (gap, space,
+// out), and it changes only at highest + 1 and frame_bits.
+Cell free_kind(const GridScan& g, int32_t bit) {
   if (g.in_frame && bit >= g.frame_bits) return Cell::out;
   if (bit <= g.highest) return Cell::gap;
   if (bit < g.frame_bits) return Cell::space;
   return Cell::out;
+}
+
+// The first bit from `from` up to `limit` where the free kind is not that
+// of `from`, or limit.
+int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
+  const Cell kind = free_kind(g, from);
+  for (const int32_t change : {g.highest + 1, g.frame_bits})
+    if (change > from && change < limit && free_kind(g, change) != kind) limit = change;
+  return limit;
+}
+
+// The first taken bit from `from` up to `limit`, or limit; four units at a
+// time over free ones.
+int32_t next_taken(const GridScan& g, int32_t from, int32_t limit) {
+  const int32_t stop = std::min(limit, g.unit_count);
+  int32_t bit = from;
+  for (; bit + 4 <= stop; bit += 4) {
+    uint64_t four;
+    std::memcpy(&four, g.units + bit, sizeof four);
+    if (four != 0) break;
+  }
+  while (bit < stop && g.units[bit] == 0) ++bit;
+  return bit < stop ? bit : limit;
+}
+
+// One past the last bit held by the variable that starts at first_bit.
+int32_t held_end(const GridScan& g, int32_t first_bit) {
+  int32_t end = first_bit + 1;
+  for (; end + 4 <= g.unit_count; end += 4) {
+    uint64_t four;
+    std::memcpy(&four, g.units + end, sizeof four);
+    if (four != ~uint64_t{0}) break;   // four units of -1: all held by the same variable
+  }
+  while (end < g.unit_count && g.units[end] < 0) ++end;
+  return end;
 }
 
 void add_bit_range(string& out, const Words& w, int32_t from, int32_t count) {
@@ -411,43 +461,71 @@ string bit_range(const Words& w, int32_t from, int32_t count) {
   return out;
 }
 
-// class=NAME for one class, class="NAMES" for several.
-void add_classes(string& out, std::string_view classes) {
+// Room for n more bytes of t; returns where they go.
+char* room(PageText& t, size_t n) {
+  if (t.bytes.size() - t.size < n) t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + 4096));
+  return t.bytes.data() + t.size;
+}
+
+void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
+
+char* copy(char* to, std::string_view s) {
+  std::memcpy(to, s.data(), s.size());
+  return to + s.size();
+}
+
+char* copy_number(char* to, int32_t n) { return std::to_chars(to, to + 12, n).ptr; }
+
+char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
+  to = copy(to, count == 1 ? w.bit : w.bits);
+  to = copy_number(to, from);
+  if (count == 1) return to;
+  to = copy(to, w.to);
+  return copy_number(to, from + count - 1);
+}
+
+// Room a bit range takes at most besides its words.
+constexpr size_t kRangeRoom = 24;
+
+// class=NAME for one class, class="NAMES" for several; nothing for none.
+char* copy_classes(char* to, std::string_view classes) {
+  if (classes.empty()) return to;
   const bool one = classes.find(' ') == std::string_view::npos;
-  out += one ? " class=" : " class=\"";
-  out += classes;
-  if (!one) out += '"';
+  to = copy(to, one ? " class=" : " class=\"");
+  to = copy(to, classes);
+  if (!one) *to++ = '"';
+  return to;
 }
 
 // A piece spans the whole row and one row unless it says otherwise.
-void add_span_classes(string& classes, int32_t columns, int32_t width, int32_t rows) {
+char* copy_span_classes(char* to, int32_t columns, int32_t width, int32_t rows) {
   if (columns != width) {
-    classes += " n";
-    add_number(classes, columns);
+    to = copy(to, " n");
+    to = copy_number(to, columns);
   }
   if (rows > 1) {
-    classes += " r";
-    add_number(classes, rows);
+    to = copy(to, " r");
+    to = copy_number(to, rows);
   }
+  return to;
 }
 
-void add_free_piece(string& out, const Words& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
+void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
                     int32_t width) {
-  static const char* const Words::*const kTitles[] = {&Words::free_words, &Words::space_words, &Words::out_words};
-  string classes = kFreeClass[kind];
-  add_span_classes(classes, columns, width, 1);
-  out += "<i";
-  add_classes(out, classes);
-  out += " title=\"";
-  out += w.*kTitles[kind];
-  add_bit_range(out, w, from, bits);
-  out += "\"></i>";
+  const std::string_view title = w.free_titles[kind];
+  char* to = room(out, 64 + title.size() + w.bits.size() + w.to.size() + kRangeRoom);
+  char classes[32];
+  char* end = copy(classes, kFreeClass[kind]);
+  end = copy_span_classes(end, columns, width, 1);
+  to = copy(to, "<i");
+  to = copy_classes(to, std::string_view(classes, static_cast<size_t>(end - classes)));
+  to = copy(to, " title=\"");
+  to = copy(to, title);
+  to = copy_bit_range(to, w, from, bits);
+  to = copy(to, "\"></i>");
+  done(out, to);
 }
 
-// A piece of the variable g.owner: `columns` bits from `from` in one row,
-// or `rows` whole rows from `from`.  Its label and tooltip are the
-// variable's; the bits of it that a second variable wanted are marked red
-// behind the label.
 // Code points of a text as the page shows it (near enough for a width).
 size_t shown_length(std::string_view s) {
   size_t n = 0;
@@ -467,113 +545,132 @@ bool label_fits(size_t characters, int32_t columns) { return characters * 7 + 10
 // behind the label.  The variable's first piece is a b, coloured by its
 // place among the grid's b elements; a piece that goes on from the row
 // before is an em that names its colour.
-void add_block_piece(string& out, const CheckerState& state, const GridScan& g, int32_t from, int32_t columns,
-                     int32_t rows) {
+void add_block_piece(PageText& out, const CheckerState& state, const GridWords& w, const GridScan& g, int32_t from,
+                     int32_t columns, int32_t rows) {
   const PageState& page = *state.page;
-  const OccupancyMap& map = state.occupancy;
-  const Words& w = words(state);
   const int32_t end = from + columns * rows;
   const bool first_piece = from == g.owner;
-  string& classes = state.page->classes;
-  classes.clear();
+  const PieceLabel& label = page.labels[static_cast<size_t>(g.owner)];
+  const std::string_view text = label.text;
+  const size_t clash_room = static_cast<size_t>(std::min(g.clash_room, end - from)) *
+                            (96 + w.bit.size() + w.clash_words.size());
+  char* to = room(out, 160 + 2 * text.size() + w.bits.size() + w.to.size() + w.asked_1.size() + w.asked_2.size() +
+                           kRangeRoom + clash_room);
+  char classes[64];
+  char* classes_end = classes;
   if (!first_piece) {
-    classes += "c";
-    add_number(classes, g.colour % kColours);
-    classes += " k";
+    classes_end = copy(classes_end, "c");
+    *classes_end++ = static_cast<char>('0' + g.colour % kColours);
+    classes_end = copy(classes_end, " k");
   }
-  if (end < g.owner_end) classes += classes.empty() ? "m" : " m";
-  add_span_classes(classes, columns, g.width, rows);
-  if (!classes.empty() && classes[0] == ' ') classes.erase(0, 1);
-  const Text& name = page.names[static_cast<size_t>(g.owner)];
-  const Text& address = page.addresses[static_cast<size_t>(g.owner)];
-  const char* tag = first_piece ? "b" : "em";
-  out += '<';
-  out += tag;
-  if (!classes.empty()) add_classes(out, classes);
-  out += " title=\"";
-  if (!label_fits(shown_length(name) + 1 + shown_length(address), columns)) {
-    append_html(out, name);
-    out += '\n';
-    append_html(out, address);
-    out += '\n';
+  if (end < g.owner_end) classes_end = copy(classes_end, " m");
+  classes_end = copy_span_classes(classes_end, columns, g.width, rows);
+  std::string_view class_list(classes, static_cast<size_t>(classes_end - classes));
+  if (!class_list.empty() && class_list[0] == ' ') class_list.remove_prefix(1);
+  const std::string_view tag = first_piece ? "b" : "em";
+  *to++ = '<';
+  to = copy(to, tag);
+  to = copy_classes(to, class_list);
+  to = copy(to, " title=\"");
+  if (!label_fits(static_cast<size_t>(label.characters), columns)) {
+    // The label with its blank as a line break, and a line break after it.
+    char* const label_start = to;
+    to = copy(to, text);
+    label_start[label.name_size] = '\n';
+    *to++ = '\n';
   }
-  add_bit_range(out, w, g.owner, g.owner_end - g.owner);
-  const int32_t wanted = map.units[static_cast<size_t>(g.owner)];
+  to = copy_bit_range(to, w, g.owner, g.owner_end - g.owner);
+  const int32_t wanted = g.units[g.owner];
   if (wanted != g.owner_end - g.owner) {
-    out += w.asked_1;
-    add_number(out, wanted);
-    out += w.asked_2;
+    to = copy(to, w.asked_1);
+    to = copy_number(to, wanted);
+    to = copy(to, w.asked_2);
   }
-  out += "\">";
-  append_html(out, name);
-  out += ' ';
-  append_html(out, address);
-  const std::vector<uint8_t>& clashes = page.clashes;
-  for (int32_t bit = from; bit < end; ++bit) {
-    if (clashes[static_cast<size_t>(bit)] == 0) continue;
-    const int32_t row = (bit - from) / g.width;
-    const int32_t column = (bit - from) % g.width;
-    out += "<i class=x";
-    if (row != 0) {
-      out += " style=\"left:";
-      add_number(out, column * 22 - 1);
-      out += "px;top:";
-      add_number(out, row * 22 - 2);
-      out += "px\"";
-    } else if (column != 0) {
-      out += " style=left:";
-      add_number(out, column * 22 - 1);
-      out += "px";
+  to = copy(to, "\">");
+  to = copy(to, text);
+  if (g.clash_room != 0) {
+    const uint8_t* clashes = page.clashes.data();
+    for (int32_t bit = from; bit < end; ++bit) {
+      if (clashes[bit] == 0) continue;
+      const int32_t row = (bit - from) / g.width;
+      const int32_t column = (bit - from) % g.width;
+      to = copy(to, "<i class=x");
+      if (row != 0) {
+        to = copy(to, " style=\"left:");
+        to = copy_number(to, column * 22 - 1);
+        to = copy(to, "px;top:");
+        to = copy_number(to, row * 22 - 2);
+        to = copy(to, "px\"");
+      } else if (column != 0) {
+        to = copy(to, " style=left:");
+        to = copy_number(to, column * 22 - 1);
+        to = copy(to, "px");
+      }
+      to = copy(to, " title=\"");
+      to = copy(to, w.bit);
+      to = copy_number(to, bit);
+      to = copy(to, w.clash_words);
+      to = copy(to, "\"></i>");
     }
-    out += " title=\"";
-    out += w.bit;
-    add_number(out, bit);
-    out += w.clash_words;
-    out += "\"></i>";
   }
-  out += "</";
-  out += tag;
-  out += '>';
+  to = copy(to, "</");
+  to = copy(to, tag);
+  *to++ = '>';
+  done(out, to);
 }
 
-// One past the last bit held by the variable that starts at first_bit.
-int32_t held_end(const OccupancyMap& map, int32_t first_bit) {
-  int32_t end = first_bit + 1;
-  while (bit_taken(map, end) && map.units[static_cast<size_t>(end)] < 0) ++end;
-  return end;
+// Room a row label takes at most (an address, its suffix, or "bit N").
+constexpr size_t kRowLabelRoom = 24;
+
+// The row label of first_bit after `to`; `scratch` holds the address text
+// on its way.
+char* copy_row_label(char* to, CheckerState& state, int32_t first_bit) {
+  if (!state.page->in_frame) {
+    to = copy(to, "bit ");
+    return copy_number(to, first_bit);
+  }
+  string& scratch = state.page->scratch;
+  scratch.clear();
+  append_row_label(scratch, state, first_bit);
+  return copy(to, scratch);
 }
 
-void add_row_label(string& out, const CheckerState& state, int32_t first_bit) {
-  out += "<u>";
-  append_row_label(out, state, first_bit);
-  out += "</u>";
+void add_row_label(PageText& out, CheckerState& state, int32_t first_bit) {
+  char* to = room(out, 8 + kRowLabelRoom);
+  to = copy(to, "<u>");
+  to = copy_row_label(to, state, first_bit);
+  to = copy(to, "</u>");
+  done(out, to);
 }
 
 // The pieces of one row that is not wholly free: free runs and pieces of
 // variables.  A variable that fills this row and the next ones is one
 // piece over those rows; `covered_until` is then its last row, whose rows
 // get their label alone.
-void add_row_pieces(string& out, const CheckerState& state, GridScan& g, int32_t row, int32_t& covered_until) {
-  const OccupancyMap& map = state.occupancy;
+void add_row_pieces(PageText& out, const CheckerState& state, const GridWords& w, GridScan& g, int32_t row,
+                    int32_t& covered_until) {
   const int32_t first = row * g.width;
   const int32_t end = first + g.width;
   for (int32_t bit = first; bit < end;) {
-    const Cell kind = static_cast<Cell>(g.cells[bit]);
-    if (kind == Cell::held && is_first_bit(map, bit)) {
+    if (!taken(g, bit)) {
+      const Cell kind = free_kind(g, bit);
+      const int32_t to = std::min(next_taken(g, bit, end), free_kind_end(g, bit, end));
+      add_free_piece(out, w, kind, bit, to - bit, to - bit, g.width);
+      bit = to;
+      continue;
+    }
+    if (g.units[bit] > 0) {
       g.owner = bit;
-      g.owner_end = held_end(map, bit);
+      g.owner_end = held_end(g, bit);
       ++g.colour;
     }
-    int32_t to = bit + 1;
-    while (to < end && g.cells[to] == kind && (kind != Cell::held || map.units[static_cast<size_t>(to)] < 0)) ++to;
-    if (kind != Cell::held) {
-      add_free_piece(out, words(state), kind, bit, to - bit, to - bit, g.width);
-    } else if (bit == first && to == end && g.owner_end >= end + g.width) {
+    const int32_t to = std::min(g.owner_end, end);
+    if (bit == first && to == end && g.owner_end >= end + g.width) {
       const int32_t rows = std::min((g.owner_end - first) / g.width, kLargestSpan);
-      add_block_piece(out, state, g, bit, g.width, rows);
+      add_block_piece(out, state, w, g, bit, g.width, rows);
       covered_until = row + rows - 1;
     } else {
-      add_block_piece(out, state, g, bit, to - bit, 1);
+      add_block_piece(out, state, w, g, bit, to - bit, 1);
     }
     bit = to;
   }
@@ -583,9 +680,13 @@ void write_grid(CheckerState& state) {
   PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
+  const GridWords w(words(state));
   GridScan g;
   g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
+  g.units = map.units.data();
+  g.unit_count = static_cast<int32_t>(map.units.size());
+  g.clash_room = static_cast<int32_t>(std::min<int64_t>(page.frame_conflicts, state.map_size + 1));
   // No bit at or above used_end is taken.
   for (int32_t bit = std::min<int32_t>(map.used_end, state.map_size); bit >= 0 && g.highest < 0; --bit)
     if (bit_taken(map, bit)) g.highest = bit;
@@ -593,10 +694,6 @@ void write_grid(CheckerState& state) {
   if (frame_bits > 0)
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
-  std::vector<int8_t>& cells = page.cells;
-  cells.resize(static_cast<size_t>(rows * g.width));
-  for (int32_t bit = 0; bit < rows * g.width; ++bit) cells[static_cast<size_t>(bit)] = cell_kind(g, map, bit);
-  g.cells = cells.data();
   // Each row: the free kind that fills it, or -1.  Runs of two or more
   // rows of one free kind are drawn as one band.
   std::vector<int8_t>& kinds = page.row_kinds;
@@ -604,11 +701,9 @@ void write_grid(CheckerState& state) {
   for (int32_t row = 0; row < rows; ++row) {
     const int32_t first = row * g.width;
     const int32_t end = first + g.width;
-    const int8_t kind = cells[static_cast<size_t>(first)];
-    if (kind == Cell::held) continue;
-    int32_t bit = first + 1;
-    while (bit < end && cells[static_cast<size_t>(bit)] == kind) ++bit;
-    if (bit == end) kinds[static_cast<size_t>(row)] = kind;
+    if (next_taken(g, first, end) != end) continue;
+    const Cell kind = free_kind(g, first);
+    if (free_kind(g, end - 1) == kind) kinds[static_cast<size_t>(row)] = kind;
   }
   const auto run_end = [&](int32_t row) {
     int32_t end = row + 1;
@@ -618,20 +713,23 @@ void write_grid(CheckerState& state) {
   };
   int32_t lines = 1;
   for (int32_t row = 0; row < rows; row = run_end(row)) ++lines;
-  string& out = page.line;
-  out = "<div class=\"grid w";
-  add_number(out, g.width);
-  out += "\" style=--h:";
-  add_number(out, lines);
-  out += '>';
-  out += "<u>";
-  out += words(state).head;
-  out += "</u><s>";
+  PageText& out = page.grid;
+  out.size = 0;
+  const std::string_view head = words(state).head;
+  char* to = room(out, 64 + head.size() + 3 * static_cast<size_t>(g.width));
+  to = copy(to, "<div class=\"grid w");
+  to = copy_number(to, g.width);
+  to = copy(to, "\" style=--h:");
+  to = copy_number(to, lines);
+  to = copy(to, "><u>");
+  to = copy(to, head);
+  to = copy(to, "</u><s>");
   for (int32_t j = 0; j < g.width; ++j) {
-    if (j != 0) out += '\t';
-    add_number(out, j);
+    if (j != 0) *to++ = '\t';
+    to = copy_number(to, j);
   }
-  out += "</s>";
+  to = copy(to, "</s>");
+  done(out, to);
   int32_t covered_until = -1;
   for (int32_t row = 0; row < rows;) {
     const int32_t first = row * g.width;
@@ -641,29 +739,34 @@ void write_grid(CheckerState& state) {
       // last rows.
       const int32_t last = (end - 1) * g.width;
       static const char* const kBandClass[] = {"f", "fs", "fo"};
-      out += "<i class=";
-      out += kBandClass[kinds[static_cast<size_t>(row)]];
-      out += '>';
+      to = room(out, 24 + 2 * kRowLabelRoom);
+      to = copy(to, "<i class=");
+      to = copy(to, kBandClass[kinds[static_cast<size_t>(row)]]);
+      *to++ = '>';
       if (g.in_frame) {
-        append_row_label(out, state, first);
-        out += "\u2013";
-        append_row_label(out, state, last);
+        to = copy_row_label(to, state, first);
+        to = copy(to, "\u2013");
+        to = copy_row_label(to, state, last);
       } else {
-        out += "bit ";
-        add_number(out, first);
-        out += "\u2013";
-        add_number(out, last);
+        to = copy(to, "bit ");
+        to = copy_number(to, first);
+        to = copy(to, "\u2013");
+        to = copy_number(to, last);
       }
-      out += "</i>";
+      to = copy(to, "</i>");
+      done(out, to);
     } else {
       add_row_label(out, state, first);
-      if (row > covered_until) add_row_pieces(out, state, g, row, covered_until);
+      if (row > covered_until) add_row_pieces(out, state, w, g, row, covered_until);
     }
     row = end;
   }
-  out += "</div>";
-  put(state, out);
+  to = room(out, 8);
+  to = copy(to, "</div>");
+  done(out, to);
+  put(state, std::string_view(out.bytes.data(), out.size));
 }
+
 
 // --- pictures ----------------------------------------------------------
 
@@ -732,8 +835,7 @@ void write_entry(const CheckerState& state, bool ended) {
 
 void clear_picture_tables(PageState& page) {
   for (const int32_t bit : page.touched) {
-    page.names[static_cast<size_t>(bit)].clear();
-    page.addresses[static_cast<size_t>(bit)].clear();
+    page.labels[static_cast<size_t>(bit)].text.clear();
     page.clashes[static_cast<size_t>(bit)] = 0;
   }
   page.touched.clear();
@@ -808,8 +910,7 @@ void open_page(CheckerState& state) {
   PageState& page = *state.page;
   const Words& w = words(state);
   const size_t bits = static_cast<size_t>(state.map_size) + 1;
-  page.names.assign(bits, Text());
-  page.addresses.assign(bits, Text());
+  page.labels.assign(bits, PieceLabel());
   page.clashes.assign(bits, 0);
   if (page.check_file_name.empty()) page.check_file_name = "QX_check.txt";
   textrec::open_text_file(page.path, page.page_file, textrec::FileMode::output);
@@ -888,12 +989,21 @@ void show_fault(CheckerState& state, std::initializer_list<std::string_view> lin
                  map_lines(lines) + "</li>");
 }
 
-void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& name, const Text& address) {
+void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_view name,
+                          std::string_view address_prefix, std::string_view address) {
   PageState& page = *state.page;
   if (!page.open) return;
   ensure_picture(state);
-  page.names[static_cast<size_t>(first_bit)] = name;
-  page.addresses[static_cast<size_t>(first_bit)] = address;
+  string& whole_address = page.scratch;
+  whole_address.assign(address_prefix);
+  whole_address += address;
+  PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
+  label.text.clear();
+  append_html(label.text, name);
+  label.name_size = static_cast<int32_t>(label.text.size());
+  label.text += ' ';
+  append_html(label.text, whole_address);
+  label.characters = static_cast<int32_t>(shown_length(name) + 1 + shown_length(whole_address));
   page.touched.push_back(first_bit);
 }
 

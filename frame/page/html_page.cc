@@ -298,6 +298,30 @@ void append_html(string& out, std::string_view s) {
   }
 }
 
+// Whether s needs no escaping: printable ASCII other than markup.
+bool is_plain(std::string_view s) {
+  for (const char c : s)
+    if (!plain_byte(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Code points of a text as the page shows it (near enough for a width).
+size_t shown_length(std::string_view s) {
+  size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// append_html for a label's text; returns shown_length(s).
+size_t append_label_text(string& out, std::string_view s) {
+  if (is_plain(s)) {
+    out += s;
+    return s.size();
+  }
+  append_html(out, s);
+  return shown_length(s);
+}
+
 string html_text(std::string_view s) {
   string out;
   append_html(out, s);
@@ -320,6 +344,10 @@ void put(const CheckerState& state, std::string_view line) { textrec::print_line
 
 // Nearest signed 32-bit integer, halves to even; false outside the range.
 bool nearest_int32(double x, int32_t& out) {
+  if (x >= INT32_MIN && x <= INT32_MAX && static_cast<int32_t>(x) == x) {   // the usual case: a whole number
+    out = static_cast<int32_t>(x);
+    return true;
+  }
   const double r = std::nearbyint(x);
   if (!(r >= INT32_MIN && r <= INT32_MAX)) return false;
   out = static_cast<int32_t>(r);
@@ -327,41 +355,6 @@ bool nearest_int32(double x, int32_t& out) {
 }
 
 int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size == 32 ? 32 : 16; }
-
-// The address a variable starting at first_bit would be given: a bit
-// variable in bit frames, a text variable (by byte) in byte frames, a
-// 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
-void append_row_label(string& out, const CheckerState& state, int32_t first_bit) {
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  if (!state.page->in_frame) {
-    out += "bit ";
-    out += std::to_string(first_bit);
-    return;
-  }
-  const int32_t offset = first_bit / 8;
-  const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
-                      : eq.address_family == 1 ? offset / 2 + fr.start
-                                               : offset + fr.start;
-  double address = word;
-  const char* suffix = "";
-  if (fr.unit_size == 8) {
-    address = offset + fr.start;
-  } else if (fr.unit_size == 1) {
-    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
-    if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
-    else suffix = ".0";
-  }
-  int32_t a = 0;
-  if (!nearest_int32(address, a)) {
-    out += '?';
-    return;
-  }
-  // The equipment's name may hold anything, the address text only digits,
-  // letters and a sign.
-  append_address_text(out, state, a);
-  out += suffix;
-}
 
 // --- the grid ----------------------------------------------------------
 //
@@ -474,7 +467,50 @@ char* copy(char* to, std::string_view s) {
   return to + s.size();
 }
 
-char* copy_number(char* to, int32_t n) { return std::to_chars(to, to + 12, n).ptr; }
+// The decimal digits of n, with a minus sign when negative: at most 11
+// bytes.  Two digits at a time from the right.
+char* copy_number(char* to, int32_t n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  uint32_t v = static_cast<uint32_t>(n);
+  if (n < 0) {
+    *to++ = '-';
+    v = 0u - v;
+  }
+  int digits = 1;
+  while (digits < 10 && v >= kTens[digits]) ++digits;
+  char* at = to + digits;
+  while (v >= 100) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(at - 2, kPairs + 2 * v, 2);
+  else at[-1] = static_cast<char>('0' + v);
+  return to + digits;
+}
+
+// An address in the equipment's notation, as append_address_text writes it
+// for the map (upper-case hexadecimal of the unsigned pattern, or decimal
+// padded with "0" to four characters for "984" equipment, or plain
+// decimal), written straight into the grid: at most 12 bytes.
+char* copy_address(char* to, const EquipmentSettings& eq, int32_t address) {
+  if (eq.hex_addresses) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    uint32_t v = static_cast<uint32_t>(address);
+    int n = 1;
+    while (n < 8 && (v >> (4 * n)) != 0) ++n;
+    for (int i = n; i-- > 0; v >>= 4) to[i] = kDigits[v & 15];
+    return to + n;
+  }
+  char digits[12];
+  const size_t size = static_cast<size_t>(copy_number(digits, address) - digits);
+  if (eq.zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');
+  return std::copy_n(digits, size, to);
+}
 
 char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
   to = copy(to, count == 1 ? w.bit : w.bits);
@@ -524,13 +560,6 @@ void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, 
   to = copy_bit_range(to, w, from, bits);
   to = copy(to, "\"></i>");
   done(out, to);
-}
-
-// Code points of a text as the page shows it (near enough for a width).
-size_t shown_length(std::string_view s) {
-  size_t n = 0;
-  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 // Whether a label of that text is shown whole in a piece of `columns` bits:
@@ -622,20 +651,42 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
 // Room a row label takes at most (an address, its suffix, or "bit N").
 constexpr size_t kRowLabelRoom = 24;
 
-// The row label of first_bit after `to`; `scratch` holds the address text
-// on its way.
-char* copy_row_label(char* to, CheckerState& state, int32_t first_bit) {
+// The address a variable starting at first_bit would be given: a bit
+// variable in bit frames, a text variable (by byte) in byte frames, a
+// 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
+// Written after `to`, at most kRowLabelRoom bytes.
+char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
   if (!state.page->in_frame) {
     to = copy(to, "bit ");
     return copy_number(to, first_bit);
   }
-  string& scratch = state.page->scratch;
-  scratch.clear();
-  append_row_label(scratch, state, first_bit);
-  return copy(to, scratch);
+  const int32_t offset = first_bit / 8;
+  const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
+                      : eq.address_family == 1 ? offset / 2 + fr.start
+                                               : offset + fr.start;
+  double address = word;
+  std::string_view suffix;
+  if (fr.unit_size == 8) {
+    address = offset + fr.start;
+  } else if (fr.unit_size == 1) {
+    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
+    if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
+    else suffix = ".0";
+  }
+  int32_t a = 0;
+  if (!nearest_int32(address, a)) {
+    *to++ = '?';
+    return to;
+  }
+  // The equipment's name may hold anything, the address text only digits,
+  // letters and a sign.
+  to = copy_address(to, eq, a);
+  return copy(to, suffix);
 }
 
-void add_row_label(PageText& out, CheckerState& state, int32_t first_bit) {
+void add_row_label(PageText& out, const CheckerState& state, int32_t first_bit) {
   char* to = room(out, 8 + kRowLabelRoom);
   to = copy(to, "<u>");
   to = copy_row_label(to, state, first_bit);
@@ -676,7 +727,8 @@ void add_row_pieces(PageText& out, const CheckerState& state, const GridWords& w
   }
 }
 
-void write_grid(CheckerState& state) {
+// Draws the grid and returns the number of variables placed in it.
+int64_t write_grid(CheckerState& state) {
   PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
@@ -765,6 +817,8 @@ void write_grid(CheckerState& state) {
   to = copy(to, "</div>");
   done(out, to);
   put(state, std::string_view(out.bytes.data(), out.size));
+  // Every first bit of the map lies in the grid and began one colour.
+  return g.colour + 1;
 }
 
 
@@ -839,10 +893,6 @@ void clear_picture_tables(PageState& page) {
     page.clashes[static_cast<size_t>(bit)] = 0;
   }
   page.touched.clear();
-}
-
-int64_t placed_count(const OccupancyMap& map) {
-  return std::count_if(map.units.begin(), map.units.end(), [](int16_t u) { return u > 0; });
 }
 
 // --- the run summary ---------------------------------------------------
@@ -994,16 +1044,22 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
   PageState& page = *state.page;
   if (!page.open) return;
   ensure_picture(state);
-  string& whole_address = page.scratch;
-  whole_address.assign(address_prefix);
-  whole_address += address;
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
   label.text.clear();
-  append_html(label.text, name);
+  size_t characters = append_label_text(label.text, name);
   label.name_size = static_cast<int32_t>(label.text.size());
   label.text += ' ';
-  append_html(label.text, whole_address);
-  label.characters = static_cast<int32_t>(shown_length(name) + 1 + shown_length(whole_address));
+  if (is_plain(address_prefix)) {
+    // Nothing of the address can join a character begun in the prefix.
+    label.text += address_prefix;
+    characters += 1 + address_prefix.size() + append_label_text(label.text, address);
+  } else {
+    string& whole_address = page.scratch;
+    whole_address.assign(address_prefix);
+    whole_address += address;
+    characters += 1 + append_label_text(label.text, whole_address);
+  }
+  label.characters = static_cast<int32_t>(characters);
   page.touched.push_back(first_bit);
 }
 
@@ -1035,9 +1091,8 @@ void show_frame_picture(CheckerState& state) {
   ensure_picture(state);
   put(state, "</ol>");
   page.section_open = false;
-  const int64_t placed = placed_count(state.occupancy);
+  const int64_t placed = write_grid(state);
   page.placed += placed;
-  write_grid(state);
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;

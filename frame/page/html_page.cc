@@ -300,9 +300,9 @@ void append_html(string& out, std::string_view s) {
 
 // Whether s needs no escaping: printable ASCII other than markup.
 bool is_plain(std::string_view s) {
-  for (const char c : s)
-    if (!plain_byte(static_cast<unsigned char>(c))) return false;
-  return true;
+  bool plain = true;
+  for (const char c : s) plain &= plain_byte(static_cast<unsigned char>(c));
+  return plain;
 }
 
 // Code points of a text as the page shows it (near enough for a width).
@@ -366,13 +366,30 @@ enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 
 const char* const kFreeClass[] = {"g", "s", "o"};
 
-// The page's words that a grid uses, with their lengths.
+// A word of the page that a grid uses, kept in a fixed room so that it is
+// copied whole in one move (the grid keeps kSlack bytes spare for that).
+constexpr size_t kWordRoom = 64;
+struct Word {
+  char bytes[kWordRoom] = {};
+  size_t size = 0;
+};
+
+Word grid_word(std::string_view text) {
+  Word word;
+  word.size = std::min(text.size(), kWordRoom);
+  std::memcpy(word.bytes, text.data(), word.size);
+  return word;
+}
+
+// The page's words that a grid uses.  (None of them is longer than a
+// Word's room.)
 struct GridWords {
-  std::string_view free_titles[3];   // free, free space, past the frame's length
-  std::string_view bit, bits, to, asked_1, asked_2, clash_words;
+  Word free_titles[3];   // free, free space, past the frame's length
+  Word bit, bits, to, asked_1, asked_2, clash_words;
   explicit GridWords(const Words& w)
-      : free_titles{w.free_words, w.space_words, w.out_words},
-        bit(w.bit), bits(w.bits), to(w.to), asked_1(w.asked_1), asked_2(w.asked_2), clash_words(w.clash_words) {}
+      : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
+        bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
+        asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {}
 };
 
 // What drawing a grid carries from one piece to the next.
@@ -455,8 +472,13 @@ string bit_range(const Words& w, int32_t from, int32_t count) {
 }
 
 // Room for n more bytes of t; returns where they go.
+// Bytes past the room asked for that a whole Word may overwrite.
+constexpr size_t kSlack = kWordRoom;
+
+void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
+
 char* room(PageText& t, size_t n) {
-  if (t.bytes.size() - t.size < n) t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + 4096));
+  if (t.bytes.size() - t.size < n + kSlack) grow(t, n);
   return t.bytes.data() + t.size;
 }
 
@@ -465,6 +487,11 @@ void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.b
 char* copy(char* to, std::string_view s) {
   std::memcpy(to, s.data(), s.size());
   return to + s.size();
+}
+
+char* copy(char* to, const Word& word) {
+  std::memcpy(to, word.bytes, kWordRoom);
+  return to + word.size;
 }
 
 // The decimal digits of n, with a minus sign when negative: at most 11
@@ -548,8 +575,8 @@ char* copy_span_classes(char* to, int32_t columns, int32_t width, int32_t rows) 
 
 void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
                     int32_t width) {
-  const std::string_view title = w.free_titles[kind];
-  char* to = room(out, 64 + title.size() + w.bits.size() + w.to.size() + kRangeRoom);
+  const Word& title = w.free_titles[kind];
+  char* to = room(out, 64 + title.size + w.bits.size + w.to.size + kRangeRoom);
   char classes[32];
   char* end = copy(classes, kFreeClass[kind]);
   end = copy_span_classes(end, columns, width, 1);
@@ -582,8 +609,8 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
   const PieceLabel& label = page.labels[static_cast<size_t>(g.owner)];
   const std::string_view text = label.text;
   const size_t clash_room = static_cast<size_t>(std::min(g.clash_room, end - from)) *
-                            (96 + w.bit.size() + w.clash_words.size());
-  char* to = room(out, 160 + 2 * text.size() + w.bits.size() + w.to.size() + w.asked_1.size() + w.asked_2.size() +
+                            (96 + w.bit.size + w.clash_words.size);
+  char* to = room(out, 160 + 2 * text.size() + w.bits.size + w.to.size + w.asked_1.size + w.asked_2.size +
                            kRangeRoom + clash_room);
   char classes[64];
   char* classes_end = classes;
@@ -1045,6 +1072,20 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
   if (!page.open) return;
   ensure_picture(state);
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
+  if (is_plain(name) && is_plain(address_prefix) && is_plain(address)) {
+    // The usual label: nothing to escape, one code point a byte.
+    const size_t size = name.size() + 1 + address_prefix.size() + address.size();
+    label.text.resize(size);
+    char* to = label.text.data();
+    to = std::copy(name.begin(), name.end(), to);
+    *to++ = ' ';
+    to = std::copy(address_prefix.begin(), address_prefix.end(), to);
+    std::copy(address.begin(), address.end(), to);
+    label.name_size = static_cast<int32_t>(name.size());
+    label.characters = static_cast<int32_t>(size);
+    page.touched.push_back(first_bit);
+    return;
+  }
   label.text.clear();
   size_t characters = append_label_text(label.text, name);
   label.name_size = static_cast<int32_t>(label.text.size());

@@ -336,8 +336,11 @@ void add_number(string& out, int64_t n) {
 
 string number(int64_t n) { return std::to_string(n); }
 
-string counted(const Words& w, int64_t n, const char* one, const char* many) {
-  return number(n) + " " + (n == 1 || (n == 0 && w.zero_is_one) ? one : many);
+// n and the word for n things.
+void add_counted(string& out, const Words& w, int64_t n, const char* one, const char* many) {
+  add_number(out, n);
+  out += ' ';
+  out += n == 1 || (n == 0 && w.zero_is_one) ? one : many;
 }
 
 void put(const CheckerState& state, std::string_view line) { textrec::print_line(state.page->page_file, line); }
@@ -858,7 +861,11 @@ void begin_picture(CheckerState& state, bool in_frame) {
   page.frame_conflicts = 0;
   page.frame_faults = 0;
   ++page.pictures;
-  put(state, "<section id=p" + number(page.pictures) + " class=" + (in_frame ? "frame" : "loose") + ">");
+  string& line = page.line;
+  line = "<section id=p";
+  add_number(line, page.pictures);
+  line += in_frame ? " class=frame>" : " class=loose>";
+  put(state, line);
 }
 
 // Lines of variables outside any frame are drawn in a picture of their own.
@@ -890,28 +897,48 @@ string check_line_number(const CheckerState& state) { return number(textrec::lin
 
 // The frame list's entry of the picture; `ended` when the run ended in it.
 void write_entry(const CheckerState& state, bool ended) {
-  const PageState& page = *state.page;
+  PageState& page = *state.page;
   const FrameSettings& fr = state.current_frame;
   const Words& w = words(state);
   const bool bad = ended || page.frame_conflicts + page.frame_faults != 0;
-  string mark = ended ? w.ended_here : "";
-  if (page.frame_conflicts != 0)
-    mark += (mark.empty() ? "" : ", ") + counted(w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
-  if (page.frame_faults != 0)
-    mark += (mark.empty() ? "" : ", ") + counted(w, page.frame_faults, w.one_fault, w.many_faults);
-  string cells;
+  string& line = page.line;
+  line = bad ? "<a class=\"entry bad\" href=#p" : "<a class=entry href=#p";
+  add_number(line, page.pictures);
+  line += '>';
   if (page.in_frame) {
-    for (const Text& cell : {state.current_equipment.name, fr.frame_title, fr.data_type, page.start_text,
-                             textrec::trimmed_number_text(fr.length)}) {
-      cells += "<span>";
-      append_html(cells, cell);
-      cells += "</span>";
+    const Text length = textrec::trimmed_number_text(fr.length);
+    const Text* const cells[] = {&state.current_equipment.name, &fr.frame_title, &fr.data_type, &page.start_text,
+                                 &length};
+    for (const Text* cell : cells) {
+      line += "<span>";
+      append_html(line, *cell);
+      line += "</span>";
     }
   } else {
-    cells = string("<span></span><span>") + w.outside_entry + "</span><span></span><span></span><span></span>";
+    line += "<span></span><span>";
+    line += w.outside_entry;
+    line += "</span><span></span><span></span><span></span>";
   }
-  put(state, string("<a class=") + (bad ? "\"entry bad\"" : "entry") + " href=#p" + number(page.pictures) + ">" +
-                 cells + "<span class=mark>" + (bad ? "! " + mark : "") + "</span></a>");
+  line += "<span class=mark>";
+  if (bad) {
+    line += "! ";
+    bool first = true;
+    if (ended) {
+      line += w.ended_here;
+      first = false;
+    }
+    if (page.frame_conflicts != 0) {
+      if (!first) line += ", ";
+      add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
+      first = false;
+    }
+    if (page.frame_faults != 0) {
+      if (!first) line += ", ";
+      add_counted(line, w, page.frame_faults, w.one_fault, w.many_faults);
+    }
+  }
+  line += "</span></a>";
+  put(state, line);
 }
 
 void clear_picture_tables(PageState& page) {
@@ -1049,9 +1076,18 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
   ++page.frames;
   page.start_text = start_text;
   begin_picture(state, true);
-  put(state, string("<p class=eqt>") + w.equipment_type_1 + html_text(state.current_equipment.name) +
-                 w.equipment_type_2 + html_text(state.current_equipment.type_text) + "</p>");
-  put(state, "<h2>" + html_text(title) + "</h2>");
+  string& line = page.line;
+  line = "<p class=eqt>";
+  line += w.equipment_type_1;
+  append_html(line, state.current_equipment.name);
+  line += w.equipment_type_2;
+  append_html(line, state.current_equipment.type_text);
+  line += "</p>";
+  put(state, line);
+  line = "<h2>";
+  append_html(line, title);
+  line += "</h2>";
+  put(state, line);
   put(state, "<ol class=faults>");
 }
 
@@ -1137,11 +1173,20 @@ void show_frame_picture(CheckerState& state) {
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;
-  put(state, string("<p class=") + (bad ? "\"sum bad\"" : "sum") + ">" +
-                 counted(w, placed, w.one_variable_placed, w.many_variables_placed) + " &middot; " +
-                 counted(w, page.frame_conflicts, w.one_conflict, w.many_conflicts) + " &middot; " +
-                 counted(w, page.frame_faults, w.one_fault, w.many_faults) +
-                 (cut ? w.cut_1 + number(state.map_size) + w.cut_2 : "") + "</p>");
+  string& line = page.line;
+  line = bad ? "<p class=\"sum bad\">" : "<p class=sum>";
+  add_counted(line, w, placed, w.one_variable_placed, w.many_variables_placed);
+  line += " &middot; ";
+  add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
+  line += " &middot; ";
+  add_counted(line, w, page.frame_faults, w.one_fault, w.many_faults);
+  if (cut) {
+    line += w.cut_1;
+    add_number(line, state.map_size);
+    line += w.cut_2;
+  }
+  line += "</p>";
+  put(state, line);
   put(state, "</section>");
   write_entry(state, false);
   clear_picture_tables(page);

@@ -407,13 +407,17 @@ struct GridScan {
   int32_t clash_room = 0;    // at most this many bits of a piece are red
   const int16_t* units = nullptr;   // the occupancy map's units
   int32_t unit_count = 0;
+  // The variables of the grid in order: their first bits, and one past
+  // their last held bits; `next` is the first of them not yet drawn past.
+  const int32_t* starts = nullptr;
+  const int32_t* ends = nullptr;
+  size_t variables = 0;
+  size_t next = 0;
 };
 
 bool bit_taken(const OccupancyMap& map, int32_t bit) {
   return bit >= 0 && static_cast<size_t>(bit) < map.units.size() && map.units[static_cast<size_t>(bit)] != 0;
 }
-
-bool taken(const GridScan& g, int32_t bit) { return bit < g.unit_count && g.units[bit] != 0; }
 
 // The kind of a free bit.  Free bits of a frame past its length are out,
 // whatever follows them.  Along the grid the kind only grows (gap, space,
@@ -434,15 +438,15 @@ int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
   return limit;
 }
 
-// The first taken bit from `from` up to `limit`, or limit; four units at a
-// time over free ones.
+// The first taken bit from `from` up to `limit`, or limit; sixteen units
+// at a time over free ones.
 int32_t next_taken(const GridScan& g, int32_t from, int32_t limit) {
   const int32_t stop = std::min(limit, g.unit_count);
   int32_t bit = from;
-  for (; bit + 4 <= stop; bit += 4) {
-    uint64_t four;
-    std::memcpy(&four, g.units + bit, sizeof four);
-    if (four != 0) break;
+  for (; bit + 16 <= stop; bit += 16) {
+    uint64_t four[4];
+    std::memcpy(four, g.units + bit, sizeof four);
+    if ((four[0] | four[1] | four[2] | four[3]) != 0) break;
   }
   while (bit < stop && g.units[bit] == 0) ++bit;
   return bit < stop ? bit : limit;
@@ -733,16 +737,18 @@ void add_row_pieces(PageText& out, const CheckerState& state, const GridWords& w
   const int32_t first = row * g.width;
   const int32_t end = first + g.width;
   for (int32_t bit = first; bit < end;) {
-    if (!taken(g, bit)) {
+    while (g.next < g.variables && g.ends[g.next] <= bit) ++g.next;
+    if (g.next == g.variables || g.starts[g.next] > bit) {
       const Cell kind = free_kind(g, bit);
-      const int32_t to = std::min(next_taken(g, bit, end), free_kind_end(g, bit, end));
+      const int32_t taken_from = g.next == g.variables ? end : std::min(g.starts[g.next], end);
+      const int32_t to = std::min(taken_from, free_kind_end(g, bit, end));
       add_free_piece(out, w, kind, bit, to - bit, to - bit, g.width);
       bit = to;
       continue;
     }
-    if (g.units[bit] > 0) {
+    if (g.starts[g.next] == bit) {
       g.owner = bit;
-      g.owner_end = held_end(g, bit);
+      g.owner_end = g.ends[g.next];
       ++g.colour;
     }
     const int32_t to = std::min(g.owner_end, end);
@@ -778,15 +784,30 @@ int64_t write_grid(CheckerState& state) {
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
   // Each row: the free kind that fills it, or -1.  Runs of two or more
   // rows of one free kind are drawn as one band.
+  // The variables, found once: a run of taken bits starts at a first bit
+  // and holds the bits of that variable up to the next first bit or free bit.
+  std::vector<int32_t>& starts = page.variable_starts;
+  std::vector<int32_t>& ends = page.variable_ends;
+  starts.clear();
+  ends.clear();
+  const int32_t grid_bits = rows * g.width;
+  for (int32_t bit = next_taken(g, 0, grid_bits); bit < grid_bits; bit = next_taken(g, bit, grid_bits)) {
+    starts.push_back(bit);
+    bit = held_end(g, bit);
+    ends.push_back(bit);
+  }
+  g.starts = starts.data();
+  g.ends = ends.data();
+  g.variables = starts.size();
   std::vector<int8_t>& kinds = page.row_kinds;
-  kinds.assign(static_cast<size_t>(rows), -1);
+  kinds.resize(static_cast<size_t>(rows));
   for (int32_t row = 0; row < rows; ++row) {
     const int32_t first = row * g.width;
-    const int32_t end = first + g.width;
-    if (next_taken(g, first, end) != end) continue;
     const Cell kind = free_kind(g, first);
-    if (free_kind(g, end - 1) == kind) kinds[static_cast<size_t>(row)] = kind;
+    kinds[static_cast<size_t>(row)] = free_kind(g, first + g.width - 1) == kind ? kind : -1;
   }
+  for (size_t k = 0; k < g.variables; ++k)
+    for (int32_t row = starts[k] / g.width; row <= (ends[k] - 1) / g.width; ++row) kinds[static_cast<size_t>(row)] = -1;
   const auto run_end = [&](int32_t row) {
     int32_t end = row + 1;
     if (kinds[static_cast<size_t>(row)] >= 0)

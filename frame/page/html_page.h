@@ -95,6 +95,8 @@ struct PageState {
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
   std::vector<int32_t> touched;    // the bits set in the two tables above, to clear
   std::vector<int8_t> row_kinds;   // of the grid being drawn: per row, free kind or -1
+  std::vector<int32_t> variable_starts;  // and its variables: first bits
+  std::vector<int32_t> variable_ends;    // and one past their last held bits
   std::string line;                // the page line being built
   std::string scratch;             // a text being put together for the page
   PageText grid;                   // the grid being built, written as one line

@@ -540,6 +540,7 @@ char* copy_address(char* to, const EquipmentSettings& eq, int32_t address) {
     for (int i = n; i-- > 0; v >>= 4) to[i] = kDigits[v & 15];
     return to + n;
   }
+  if (!eq.zero_pad) return copy_number(to, address);
   char digits[12];
   const size_t size = static_cast<size_t>(copy_number(digits, address) - digits);
   if (eq.zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');
@@ -701,13 +702,13 @@ char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
                       : eq.address_family == 1 ? offset / 2 + fr.start
                                                : offset + fr.start;
   double address = word;
-  std::string_view suffix;
+  bool suffix = false;   // ".0"
   if (fr.unit_size == 8) {
     address = offset + fr.start;
   } else if (fr.unit_size == 1) {
     const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
     if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
-    else suffix = ".0";
+    else suffix = true;
   }
   int32_t a = 0;
   if (!nearest_int32(address, a)) {
@@ -717,7 +718,12 @@ char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
   // The equipment's name may hold anything, the address text only digits,
   // letters and a sign.
   to = copy_address(to, eq, a);
-  return copy(to, suffix);
+  if (suffix) {
+    to[0] = '.';
+    to[1] = '0';
+    to += 2;
+  }
+  return to;
 }
 
 void add_row_label(PageText& out, const CheckerState& state, int32_t first_bit) {

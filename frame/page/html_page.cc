@@ -367,7 +367,7 @@ int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size 
 
 enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 
-const char* const kFreeClass[] = {"g", "s", "o"};
+const char kFreeClass[] = {'g', 's', 'o'};
 
 // A word of the page that a grid uses, kept in a fixed room so that it is
 // copied whole in one move (the grid keeps kSlack bytes spare for that).
@@ -562,7 +562,11 @@ constexpr size_t kRangeRoom = 24;
 char* copy_classes(char* to, std::string_view classes) {
   if (classes.empty()) return to;
   const bool one = classes.find(' ') == std::string_view::npos;
-  to = copy(to, one ? " class=" : " class=\"");
+  if (one) {
+    to = copy(to, " class=");
+  } else {
+    to = copy(to, " class=\"");
+  }
   to = copy(to, classes);
   if (!one) *to++ = '"';
   return to;
@@ -586,7 +590,8 @@ void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, 
   const Word& title = w.free_titles[kind];
   char* to = room(out, 64 + title.size + w.bits.size + w.to.size + kRangeRoom);
   char classes[32];
-  char* end = copy(classes, kFreeClass[kind]);
+  char* end = classes;
+  *end++ = kFreeClass[kind];
   end = copy_span_classes(end, columns, width, 1);
   to = copy(to, "<i");
   to = copy_classes(to, std::string_view(classes, static_cast<size_t>(end - classes)));
@@ -631,9 +636,13 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
   classes_end = copy_span_classes(classes_end, columns, g.width, rows);
   std::string_view class_list(classes, static_cast<size_t>(classes_end - classes));
   if (!class_list.empty() && class_list[0] == ' ') class_list.remove_prefix(1);
-  const std::string_view tag = first_piece ? "b" : "em";
   *to++ = '<';
-  to = copy(to, tag);
+  if (first_piece) {
+    *to++ = 'b';
+  } else {
+    *to++ = 'e';
+    *to++ = 'm';
+  }
   to = copy_classes(to, class_list);
   to = copy(to, " title=\"");
   if (!label_fits(static_cast<size_t>(label.characters), columns)) {
@@ -677,9 +686,11 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
       to = copy(to, "\"></i>");
     }
   }
-  to = copy(to, "</");
-  to = copy(to, tag);
-  *to++ = '>';
+  if (first_piece) {
+    to = copy(to, "</b>");
+  } else {
+    to = copy(to, "</em>");
+  }
   done(out, to);
 }
 
@@ -847,10 +858,11 @@ int64_t write_grid(CheckerState& state) {
       // A band: one element, labelled with the addresses of its first and
       // last rows.
       const int32_t last = (end - 1) * g.width;
-      static const char* const kBandClass[] = {"f", "fs", "fo"};
+      static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
       to = room(out, 24 + 2 * kRowLabelRoom);
       to = copy(to, "<i class=");
-      to = copy(to, kBandClass[kinds[static_cast<size_t>(row)]]);
+      *to++ = 'f';
+      if (kinds[static_cast<size_t>(row)] != Cell::gap) *to++ = kBandClass[kinds[static_cast<size_t>(row)]];
       *to++ = '>';
       if (g.in_frame) {
         to = copy_row_label(to, state, first);

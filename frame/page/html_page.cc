@@ -370,22 +370,24 @@ enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 const char kFreeClass[] = {'g', 's', 'o'};
 
 // A word of the page that a grid uses, kept in a fixed room so that it is
-// copied whole in one move (the grid keeps kSlack bytes spare for that).
+// copied whole in one move (the grid keeps kSlack bytes spare for that);
+// a longer word is copied from its text.
 constexpr size_t kWordRoom = 64;
 struct Word {
   char bytes[kWordRoom] = {};
   size_t size = 0;
+  std::string_view text;
 };
 
 Word grid_word(std::string_view text) {
   Word word;
-  word.size = std::min(text.size(), kWordRoom);
-  std::memcpy(word.bytes, text.data(), word.size);
+  word.size = text.size();
+  word.text = text;
+  std::memcpy(word.bytes, text.data(), std::min(text.size(), kWordRoom));
   return word;
 }
 
-// The page's words that a grid uses.  (None of them is longer than a
-// Word's room.)
+// The page's words that a grid uses.
 struct GridWords {
   Word free_titles[3];   // free, free space, past the frame's length
   Word bit, bits, to, asked_1, asked_2, clash_words;
@@ -497,6 +499,7 @@ char* copy(char* to, std::string_view s) {
 }
 
 char* copy(char* to, const Word& word) {
+  if (word.size > kWordRoom) return copy(to, word.text);
   std::memcpy(to, word.bytes, kWordRoom);
   return to + word.size;
 }

@@ -562,15 +562,20 @@ char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) 
 constexpr size_t kRangeRoom = 24;
 
 // class=NAME for one class, class="NAMES" for several; nothing for none.
-char* copy_classes(char* to, std::string_view classes) {
-  if (classes.empty()) return to;
-  const bool one = classes.find(' ') == std::string_view::npos;
+// The classes stand at the start of a buffer of at least kClassRoom bytes,
+// which is copied whole (the grid's slack takes the rest).
+constexpr size_t kClassRoom = 32;
+char* copy_classes(char* to, const char* classes, size_t size) {
+  if (size == 0) return to;
+  bool one = true;
+  for (size_t i = 0; i < size; ++i) one &= classes[i] != ' ';
   if (one) {
     to = copy(to, " class=");
   } else {
     to = copy(to, " class=\"");
   }
-  to = copy(to, classes);
+  std::memcpy(to, classes, kClassRoom);
+  to += size;
   if (!one) *to++ = '"';
   return to;
 }
@@ -592,12 +597,12 @@ void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, 
                     int32_t width) {
   const Word& title = w.free_titles[kind];
   char* to = room(out, 64 + title.size + w.bits.size + w.to.size + kRangeRoom);
-  char classes[32];
+  char classes[kClassRoom] = {};
   char* end = classes;
   *end++ = kFreeClass[kind];
   end = copy_span_classes(end, columns, width, 1);
   to = copy(to, "<i");
-  to = copy_classes(to, std::string_view(classes, static_cast<size_t>(end - classes)));
+  to = copy_classes(to, classes, static_cast<size_t>(end - classes));
   to = copy(to, " title=\"");
   to = copy(to, title);
   to = copy_bit_range(to, w, from, bits);
@@ -628,7 +633,7 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
                             (96 + w.bit.size + w.clash_words.size);
   char* to = room(out, 160 + 2 * text.size() + w.bits.size + w.to.size + w.asked_1.size + w.asked_2.size +
                            kRangeRoom + clash_room);
-  char classes[64];
+  char classes[kClassRoom + 1] = {};   // (+ 1: a list may lose its first blank)
   char* classes_end = classes;
   if (!first_piece) {
     classes_end = copy(classes_end, "c");
@@ -637,8 +642,8 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
   }
   if (end < g.owner_end) classes_end = copy(classes_end, " m");
   classes_end = copy_span_classes(classes_end, columns, g.width, rows);
-  std::string_view class_list(classes, static_cast<size_t>(classes_end - classes));
-  if (!class_list.empty() && class_list[0] == ' ') class_list.remove_prefix(1);
+  const char* class_list = classes;
+  if (classes_end != classes && classes[0] == ' ') ++class_list;
   *to++ = '<';
   if (first_piece) {
     *to++ = 'b';
@@ -646,7 +651,7 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
     *to++ = 'e';
     *to++ = 'm';
   }
-  to = copy_classes(to, class_list);
+  to = copy_classes(to, class_list, static_cast<size_t>(classes_end - class_list));
   to = copy(to, " title=\"");
   if (!label_fits(static_cast<size_t>(label.characters), columns)) {
     // The label with its blank as a line break, and a line break after it.

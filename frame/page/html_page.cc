@@ -517,7 +517,7 @@ char* copy_number(char* to, int32_t n) {
     *to++ = '-';
     v = 0u - v;
   }
-  int digits = 1;
+  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
   while (digits < 10 && v >= kTens[digits]) ++digits;
   char* at = to + digits;
   while (v >= 100) {
@@ -1155,19 +1155,29 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
   if (!page.open) return;
   ensure_picture(state);
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
-  if (is_plain(name) && is_plain(address_prefix) && is_plain(address)) {
-    // The usual label: nothing to escape, one code point a byte.
+  {
+    // The usual label: nothing to escape, one code point a byte.  The
+    // texts are copied and tested in one pass.
     const size_t size = name.size() + 1 + address_prefix.size() + address.size();
     label.text.resize(size);
     char* to = label.text.data();
-    to = std::copy(name.begin(), name.end(), to);
+    bool plain = true;
+    const auto add = [&](std::string_view part) {
+      for (const char c : part) {
+        plain &= plain_byte(static_cast<unsigned char>(c));
+        *to++ = c;
+      }
+    };
+    add(name);
     *to++ = ' ';
-    to = std::copy(address_prefix.begin(), address_prefix.end(), to);
-    std::copy(address.begin(), address.end(), to);
-    label.name_size = static_cast<int32_t>(name.size());
-    label.characters = static_cast<int32_t>(size);
-    page.touched.push_back(first_bit);
-    return;
+    add(address_prefix);
+    add(address);
+    if (plain) {
+      label.name_size = static_cast<int32_t>(name.size());
+      label.characters = static_cast<int32_t>(size);
+      page.touched.push_back(first_bit);
+      return;
+    }
   }
   label.text.clear();
   size_t characters = append_label_text(label.text, name);

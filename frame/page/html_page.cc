@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -298,6 +299,30 @@ void append_html(string& out, std::string_view s) {
   }
 }
 
+// Whether s needs no escaping: printable ASCII other than markup.
+bool is_plain(std::string_view s) {
+  bool plain = true;
+  for (const char c : s) plain &= plain_byte(static_cast<unsigned char>(c));
+  return plain;
+}
+
+// Code points of a text as the page shows it (near enough for a width).
+size_t shown_length(std::string_view s) {
+  size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// append_html for a label's text; returns shown_length(s).
+size_t append_label_text(string& out, std::string_view s) {
+  if (is_plain(s)) {
+    out += s;
+    return s.size();
+  }
+  append_html(out, s);
+  return shown_length(s);
+}
+
 string html_text(std::string_view s) {
   string out;
   append_html(out, s);
@@ -312,14 +337,21 @@ void add_number(string& out, int64_t n) {
 
 string number(int64_t n) { return std::to_string(n); }
 
-string counted(const Words& w, int64_t n, const char* one, const char* many) {
-  return number(n) + " " + (n == 1 || (n == 0 && w.zero_is_one) ? one : many);
+// n and the word for n things.
+void add_counted(string& out, const Words& w, int64_t n, const char* one, const char* many) {
+  add_number(out, n);
+  out += ' ';
+  out += n == 1 || (n == 0 && w.zero_is_one) ? one : many;
 }
 
 void put(const CheckerState& state, std::string_view line) { textrec::print_line(state.page->page_file, line); }
 
 // Nearest signed 32-bit integer, halves to even; false outside the range.
 bool nearest_int32(double x, int32_t& out) {
+  if (x >= INT32_MIN && x <= INT32_MAX && static_cast<int32_t>(x) == x) {   // the usual case: a whole number
+    out = static_cast<int32_t>(x);
+    return true;
+  }
   const double r = std::nearbyint(x);
   if (!(r >= INT32_MIN && r <= INT32_MAX)) return false;
   out = static_cast<int32_t>(r);
@@ -328,46 +360,43 @@ bool nearest_int32(double x, int32_t& out) {
 
 int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size == 32 ? 32 : 16; }
 
-// The address a variable starting at first_bit would be given: a bit
-// variable in bit frames, a text variable (by byte) in byte frames, a
-// 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
-void append_row_label(string& out, const CheckerState& state, int32_t first_bit) {
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  if (!state.page->in_frame) {
-    out += "bit ";
-    out += std::to_string(first_bit);
-    return;
-  }
-  const int32_t offset = first_bit / 8;
-  const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
-                      : eq.address_family == 1 ? offset / 2 + fr.start
-                                               : offset + fr.start;
-  double address = word;
-  const char* suffix = "";
-  if (fr.unit_size == 8) {
-    address = offset + fr.start;
-  } else if (fr.unit_size == 1) {
-    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
-    if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
-    else suffix = ".0";
-  }
-  int32_t a = 0;
-  if (!nearest_int32(address, a)) {
-    out += '?';
-    return;
-  }
-  // The equipment's name may hold anything, the address text only digits,
-  // letters and a sign.
-  append_address_text(out, state, a);
-  out += suffix;
+// --- the grid ----------------------------------------------------------
+//
+// A grid is built in place in PageState::grid and written as one line.
+// Each row, band or piece first makes room for the most it can take, then
+// is written without further checks.
+
+enum Cell : int8_t { gap = 0, space = 1, out = 2 };
+
+const char kFreeClass[] = {'g', 's', 'o'};
+
+// A word of the page that a grid uses, kept in a fixed room so that it is
+// copied whole in one move (the grid keeps kSlack bytes spare for that);
+// a longer word is copied from its text.
+constexpr size_t kWordRoom = 64;
+struct Word {
+  char bytes[kWordRoom] = {};
+  size_t size = 0;
+  std::string_view text;
+};
+
+Word grid_word(std::string_view text) {
+  Word word;
+  word.size = text.size();
+  word.text = text;
+  std::memcpy(word.bytes, text.data(), std::min(text.size(), kWordRoom));
+  return word;
 }
 
-// --- the grid ----------------------------------------------------------
-
-enum Cell : int8_t { gap = 0, space = 1, out = 2, held = 3 };
-
-const char* const kFreeClass[] = {"g", "s", "o"};
+// The page's words that a grid uses.
+struct GridWords {
+  Word free_titles[3];   // free, free space, past the frame's length
+  Word bit, bits, to, asked_1, asked_2, clash_words;
+  explicit GridWords(const Words& w)
+      : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
+        bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
+        asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {}
+};
 
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
@@ -378,24 +407,64 @@ struct GridScan {
   int32_t owner = -1;        // first bit of the variable being drawn
   int32_t owner_end = -1;    // one past its last held bit
   int32_t colour = -1;
-  const int8_t* cells = nullptr;   // per bit of the grid: its Cell
+  int32_t clash_room = 0;    // at most this many bits of a piece are red
+  const int16_t* units = nullptr;   // the occupancy map's units
+  int32_t unit_count = 0;
+  // The variables of the grid in order: their first bits, and one past
+  // their last held bits; `next` is the first of them not yet drawn past.
+  const int32_t* starts = nullptr;
+  const int32_t* ends = nullptr;
+  size_t variables = 0;
+  size_t next = 0;
 };
 
 bool bit_taken(const OccupancyMap& map, int32_t bit) {
   return bit >= 0 && static_cast<size_t>(bit) < map.units.size() && map.units[static_cast<size_t>(bit)] != 0;
 }
 
-bool is_first_bit(const OccupancyMap& map, int32_t bit) {
-  return bit_taken(map, bit) && map.units[static_cast<size_t>(bit)] > 0;
-}
-
-// Free bits of a frame past its length are out, whatever follows them.
-Cell cell_kind(const GridScan& g, const OccupancyMap& map, int32_t bit) {
-  if (bit_taken(map, bit)) return Cell::held;
+// The kind of a free bit.  Free bits of a frame past its length are out,
+// whatever follows them.  Along the grid the kind only grows (gap, space,
+// out), and it changes only at highest + 1 and frame_bits.
+Cell free_kind(const GridScan& g, int32_t bit) {
   if (g.in_frame && bit >= g.frame_bits) return Cell::out;
   if (bit <= g.highest) return Cell::gap;
   if (bit < g.frame_bits) return Cell::space;
   return Cell::out;
+}
+
+// The first bit from `from` up to `limit` where the free kind is not that
+// of `from`, or limit.
+int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
+  const Cell kind = free_kind(g, from);
+  for (const int32_t change : {g.highest + 1, g.frame_bits})
+    if (change > from && change < limit && free_kind(g, change) != kind) limit = change;
+  return limit;
+}
+
+// The first taken bit from `from` up to `limit`, or limit; sixteen units
+// at a time over free ones.
+int32_t next_taken(const GridScan& g, int32_t from, int32_t limit) {
+  const int32_t stop = std::min(limit, g.unit_count);
+  int32_t bit = from;
+  for (; bit + 16 <= stop; bit += 16) {
+    uint64_t four[4];
+    std::memcpy(four, g.units + bit, sizeof four);
+    if ((four[0] | four[1] | four[2] | four[3]) != 0) break;
+  }
+  while (bit < stop && g.units[bit] == 0) ++bit;
+  return bit < stop ? bit : limit;
+}
+
+// One past the last bit held by the variable that starts at first_bit.
+int32_t held_end(const GridScan& g, int32_t first_bit) {
+  int32_t end = first_bit + 1;
+  for (; end + 4 <= g.unit_count; end += 4) {
+    uint64_t four;
+    std::memcpy(&four, g.units + end, sizeof four);
+    if (four != ~uint64_t{0}) break;   // four units of -1: all held by the same variable
+  }
+  while (end < g.unit_count && g.units[end] < 0) ++end;
+  return end;
 }
 
 void add_bit_range(string& out, const Words& w, int32_t from, int32_t count) {
@@ -412,48 +481,134 @@ string bit_range(const Words& w, int32_t from, int32_t count) {
   return out;
 }
 
-// class=NAME for one class, class="NAMES" for several.
-void add_classes(string& out, std::string_view classes) {
-  const bool one = classes.find(' ') == std::string_view::npos;
-  out += one ? " class=" : " class=\"";
-  out += classes;
-  if (!one) out += '"';
+// Room for n more bytes of t; returns where they go.
+// Bytes past the room asked for that a whole Word may overwrite.
+constexpr size_t kSlack = kWordRoom;
+
+void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
+
+char* room(PageText& t, size_t n) {
+  if (t.bytes.size() - t.size < n + kSlack) grow(t, n);
+  return t.bytes.data() + t.size;
+}
+
+void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
+
+char* copy(char* to, std::string_view s) {
+  std::memcpy(to, s.data(), s.size());
+  return to + s.size();
+}
+
+char* copy(char* to, const Word& word) {
+  if (word.size > kWordRoom) return copy(to, word.text);
+  std::memcpy(to, word.bytes, kWordRoom);
+  return to + word.size;
+}
+
+// The decimal digits of n, with a minus sign when negative: at most 11
+// bytes.  Two digits at a time from the right.
+char* copy_number(char* to, int32_t n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  uint32_t v = static_cast<uint32_t>(n);
+  if (n < 0) {
+    *to++ = '-';
+    v = 0u - v;
+  }
+  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
+  while (digits < 10 && v >= kTens[digits]) ++digits;
+  char* at = to + digits;
+  while (v >= 100) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(at - 2, kPairs + 2 * v, 2);
+  else at[-1] = static_cast<char>('0' + v);
+  return to + digits;
+}
+
+// An address in the equipment's notation, as append_address_text writes it
+// for the map (upper-case hexadecimal of the unsigned pattern, or decimal
+// padded with "0" to four characters for "984" equipment, or plain
+// decimal), written straight into the grid: at most 12 bytes.
+char* copy_address(char* to, const EquipmentSettings& eq, int32_t address) {
+  if (eq.hex_addresses) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    uint32_t v = static_cast<uint32_t>(address);
+    int n = 1;
+    while (n < 8 && (v >> (4 * n)) != 0) ++n;
+    for (int i = n; i-- > 0; v >>= 4) to[i] = kDigits[v & 15];
+    return to + n;
+  }
+  if (!eq.zero_pad) return copy_number(to, address);
+  char digits[12];
+  const size_t size = static_cast<size_t>(copy_number(digits, address) - digits);
+  if (eq.zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');
+  return std::copy_n(digits, size, to);
+}
+
+char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
+  to = copy(to, count == 1 ? w.bit : w.bits);
+  to = copy_number(to, from);
+  if (count == 1) return to;
+  to = copy(to, w.to);
+  return copy_number(to, from + count - 1);
+}
+
+// Room a bit range takes at most besides its words.
+constexpr size_t kRangeRoom = 24;
+
+// class=NAME for one class, class="NAMES" for several; nothing for none.
+// The classes stand at the start of a buffer of at least kClassRoom bytes,
+// which is copied whole (the grid's slack takes the rest).
+constexpr size_t kClassRoom = 32;
+char* copy_classes(char* to, const char* classes, size_t size) {
+  if (size == 0) return to;
+  bool one = true;
+  for (size_t i = 0; i < size; ++i) one &= classes[i] != ' ';
+  if (one) {
+    to = copy(to, " class=");
+  } else {
+    to = copy(to, " class=\"");
+  }
+  std::memcpy(to, classes, kClassRoom);
+  to += size;
+  if (!one) *to++ = '"';
+  return to;
 }
 
 // A piece spans the whole row and one row unless it says otherwise.
-void add_span_classes(string& classes, int32_t columns, int32_t width, int32_t rows) {
+char* copy_span_classes(char* to, int32_t columns, int32_t width, int32_t rows) {
   if (columns != width) {
-    classes += " n";
-    add_number(classes, columns);
+    to = copy(to, " n");
+    to = copy_number(to, columns);
   }
   if (rows > 1) {
-    classes += " r";
-    add_number(classes, rows);
+    to = copy(to, " r");
+    to = copy_number(to, rows);
   }
+  return to;
 }
 
-void add_free_piece(string& out, const Words& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
+void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
                     int32_t width) {
-  static const char* const Words::*const kTitles[] = {&Words::free_words, &Words::space_words, &Words::out_words};
-  string classes = kFreeClass[kind];
-  add_span_classes(classes, columns, width, 1);
-  out += "<i";
-  add_classes(out, classes);
-  out += " title=\"";
-  out += w.*kTitles[kind];
-  add_bit_range(out, w, from, bits);
-  out += "\"></i>";
-}
-
-// A piece of the variable g.owner: `columns` bits from `from` in one row,
-// or `rows` whole rows from `from`.  Its label and tooltip are the
-// variable's; the bits of it that a second variable wanted are marked red
-// behind the label.
-// Code points of a text as the page shows it (near enough for a width).
-size_t shown_length(std::string_view s) {
-  size_t n = 0;
-  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+  const Word& title = w.free_titles[kind];
+  char* to = room(out, 64 + title.size + w.bits.size + w.to.size + kRangeRoom);
+  char classes[kClassRoom] = {};
+  char* end = classes;
+  *end++ = kFreeClass[kind];
+  end = copy_span_classes(end, columns, width, 1);
+  to = copy(to, "<i");
+  to = copy_classes(to, classes, static_cast<size_t>(end - classes));
+  to = copy(to, " title=\"");
+  to = copy(to, title);
+  to = copy_bit_range(to, w, from, bits);
+  to = copy(to, "\"></i>");
+  done(out, to);
 }
 
 // Whether a label of that text is shown whole in a piece of `columns` bits:
@@ -468,125 +623,184 @@ bool label_fits(size_t characters, int32_t columns) { return characters * 7 + 10
 // behind the label.  The variable's first piece is a b, coloured by its
 // place among the grid's b elements; a piece that goes on from the row
 // before is an em that names its colour.
-void add_block_piece(string& out, const CheckerState& state, const GridScan& g, int32_t from, int32_t columns,
-                     int32_t rows) {
+void add_block_piece(PageText& out, const CheckerState& state, const GridWords& w, const GridScan& g, int32_t from,
+                     int32_t columns, int32_t rows) {
   const PageState& page = *state.page;
-  const OccupancyMap& map = state.occupancy;
-  const Words& w = words(state);
   const int32_t end = from + columns * rows;
   const bool first_piece = from == g.owner;
-  string& classes = state.page->classes;
-  classes.clear();
+  const PieceLabel& label = page.labels[static_cast<size_t>(g.owner)];
+  const std::string_view text = label.text;
+  const size_t clash_room = static_cast<size_t>(std::min(g.clash_room, end - from)) *
+                            (96 + w.bit.size + w.clash_words.size);
+  char* to = room(out, 160 + 2 * text.size() + w.bits.size + w.to.size + w.asked_1.size + w.asked_2.size +
+                           kRangeRoom + clash_room);
+  char classes[kClassRoom + 1] = {};   // (+ 1: a list may lose its first blank)
+  char* classes_end = classes;
   if (!first_piece) {
-    classes += "c";
-    add_number(classes, g.colour % kColours);
-    classes += " k";
+    classes_end = copy(classes_end, "c");
+    *classes_end++ = static_cast<char>('0' + g.colour % kColours);
+    classes_end = copy(classes_end, " k");
   }
-  if (end < g.owner_end) classes += classes.empty() ? "m" : " m";
-  add_span_classes(classes, columns, g.width, rows);
-  if (!classes.empty() && classes[0] == ' ') classes.erase(0, 1);
-  const Text& name = page.names[static_cast<size_t>(g.owner)];
-  const Text& address = page.addresses[static_cast<size_t>(g.owner)];
-  const char* tag = first_piece ? "b" : "em";
-  out += '<';
-  out += tag;
-  if (!classes.empty()) add_classes(out, classes);
-  out += " title=\"";
-  if (!label_fits(shown_length(name) + 1 + shown_length(address), columns)) {
-    append_html(out, name);
-    out += '\n';
-    append_html(out, address);
-    out += '\n';
+  if (end < g.owner_end) classes_end = copy(classes_end, " m");
+  classes_end = copy_span_classes(classes_end, columns, g.width, rows);
+  const char* class_list = classes;
+  if (classes_end != classes && classes[0] == ' ') ++class_list;
+  *to++ = '<';
+  if (first_piece) {
+    *to++ = 'b';
+  } else {
+    *to++ = 'e';
+    *to++ = 'm';
   }
-  add_bit_range(out, w, g.owner, g.owner_end - g.owner);
-  const int32_t wanted = map.units[static_cast<size_t>(g.owner)];
+  to = copy_classes(to, class_list, static_cast<size_t>(classes_end - class_list));
+  to = copy(to, " title=\"");
+  if (!label_fits(static_cast<size_t>(label.characters), columns)) {
+    // The label with its blank as a line break, and a line break after it.
+    char* const label_start = to;
+    to = copy(to, text);
+    label_start[label.name_size] = '\n';
+    *to++ = '\n';
+  }
+  to = copy_bit_range(to, w, g.owner, g.owner_end - g.owner);
+  const int32_t wanted = g.units[g.owner];
   if (wanted != g.owner_end - g.owner) {
-    out += w.asked_1;
-    add_number(out, wanted);
-    out += w.asked_2;
+    to = copy(to, w.asked_1);
+    to = copy_number(to, wanted);
+    to = copy(to, w.asked_2);
   }
-  out += "\">";
-  append_html(out, name);
-  out += ' ';
-  append_html(out, address);
-  const std::vector<uint8_t>& clashes = page.clashes;
-  for (int32_t bit = from; bit < end; ++bit) {
-    if (clashes[static_cast<size_t>(bit)] == 0) continue;
-    const int32_t row = (bit - from) / g.width;
-    const int32_t column = (bit - from) % g.width;
-    out += "<i class=x";
-    if (row != 0) {
-      out += " style=\"left:";
-      add_number(out, column * 22 - 1);
-      out += "px;top:";
-      add_number(out, row * 22 - 2);
-      out += "px\"";
-    } else if (column != 0) {
-      out += " style=left:";
-      add_number(out, column * 22 - 1);
-      out += "px";
+  to = copy(to, "\">");
+  to = copy(to, text);
+  if (g.clash_room != 0) {
+    const uint8_t* clashes = page.clashes.data();
+    for (int32_t bit = from; bit < end; ++bit) {
+      if (clashes[bit] == 0) continue;
+      const int32_t row = (bit - from) / g.width;
+      const int32_t column = (bit - from) % g.width;
+      to = copy(to, "<i class=x");
+      if (row != 0) {
+        to = copy(to, " style=\"left:");
+        to = copy_number(to, column * 22 - 1);
+        to = copy(to, "px;top:");
+        to = copy_number(to, row * 22 - 2);
+        to = copy(to, "px\"");
+      } else if (column != 0) {
+        to = copy(to, " style=left:");
+        to = copy_number(to, column * 22 - 1);
+        to = copy(to, "px");
+      }
+      to = copy(to, " title=\"");
+      to = copy(to, w.bit);
+      to = copy_number(to, bit);
+      to = copy(to, w.clash_words);
+      to = copy(to, "\"></i>");
     }
-    out += " title=\"";
-    out += w.bit;
-    add_number(out, bit);
-    out += w.clash_words;
-    out += "\"></i>";
   }
-  out += "</";
-  out += tag;
-  out += '>';
+  if (first_piece) {
+    to = copy(to, "</b>");
+  } else {
+    to = copy(to, "</em>");
+  }
+  done(out, to);
 }
 
-// One past the last bit held by the variable that starts at first_bit.
-int32_t held_end(const OccupancyMap& map, int32_t first_bit) {
-  int32_t end = first_bit + 1;
-  while (bit_taken(map, end) && map.units[static_cast<size_t>(end)] < 0) ++end;
-  return end;
+// Room a row label takes at most (an address, its suffix, or "bit N").
+constexpr size_t kRowLabelRoom = 24;
+
+// The address a variable starting at first_bit would be given: a bit
+// variable in bit frames, a text variable (by byte) in byte frames, a
+// 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
+// Written after `to`, at most kRowLabelRoom bytes.
+char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
+  if (!state.page->in_frame) {
+    to = copy(to, "bit ");
+    return copy_number(to, first_bit);
+  }
+  const int32_t offset = first_bit / 8;
+  const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
+                      : eq.address_family == 1 ? offset / 2 + fr.start
+                                               : offset + fr.start;
+  double address = word;
+  bool suffix = false;   // ".0"
+  if (fr.unit_size == 8) {
+    address = offset + fr.start;
+  } else if (fr.unit_size == 1) {
+    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
+    if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
+    else suffix = true;
+  }
+  int32_t a = 0;
+  if (!nearest_int32(address, a)) {
+    *to++ = '?';
+    return to;
+  }
+  // The equipment's name may hold anything, the address text only digits,
+  // letters and a sign.
+  to = copy_address(to, eq, a);
+  if (suffix) {
+    to[0] = '.';
+    to[1] = '0';
+    to += 2;
+  }
+  return to;
 }
 
-void add_row_label(string& out, const CheckerState& state, int32_t first_bit) {
-  out += "<u>";
-  append_row_label(out, state, first_bit);
-  out += "</u>";
+void add_row_label(PageText& out, const CheckerState& state, int32_t first_bit) {
+  char* to = room(out, 8 + kRowLabelRoom);
+  to = copy(to, "<u>");
+  to = copy_row_label(to, state, first_bit);
+  to = copy(to, "</u>");
+  done(out, to);
 }
 
 // The pieces of one row that is not wholly free: free runs and pieces of
 // variables.  A variable that fills this row and the next ones is one
 // piece over those rows; `covered_until` is then its last row, whose rows
 // get their label alone.
-void add_row_pieces(string& out, const CheckerState& state, GridScan& g, int32_t row, int32_t& covered_until) {
-  const OccupancyMap& map = state.occupancy;
+void add_row_pieces(PageText& out, const CheckerState& state, const GridWords& w, GridScan& g, int32_t row,
+                    int32_t& covered_until) {
   const int32_t first = row * g.width;
   const int32_t end = first + g.width;
   for (int32_t bit = first; bit < end;) {
-    const Cell kind = static_cast<Cell>(g.cells[bit]);
-    if (kind == Cell::held && is_first_bit(map, bit)) {
+    while (g.next < g.variables && g.ends[g.next] <= bit) ++g.next;
+    if (g.next == g.variables || g.starts[g.next] > bit) {
+      const Cell kind = free_kind(g, bit);
+      const int32_t taken_from = g.next == g.variables ? end : std::min(g.starts[g.next], end);
+      const int32_t to = std::min(taken_from, free_kind_end(g, bit, end));
+      add_free_piece(out, w, kind, bit, to - bit, to - bit, g.width);
+      bit = to;
+      continue;
+    }
+    if (g.starts[g.next] == bit) {
       g.owner = bit;
-      g.owner_end = held_end(map, bit);
+      g.owner_end = g.ends[g.next];
       ++g.colour;
     }
-    int32_t to = bit + 1;
-    while (to < end && g.cells[to] == kind && (kind != Cell::held || map.units[static_cast<size_t>(to)] < 0)) ++to;
-    if (kind != Cell::held) {
-      add_free_piece(out, words(state), kind, bit, to - bit, to - bit, g.width);
-    } else if (bit == first && to == end && g.owner_end >= end + g.width) {
+    const int32_t to = std::min(g.owner_end, end);
+    if (bit == first && to == end && g.owner_end >= end + g.width) {
       const int32_t rows = std::min((g.owner_end - first) / g.width, kLargestSpan);
-      add_block_piece(out, state, g, bit, g.width, rows);
+      add_block_piece(out, state, w, g, bit, g.width, rows);
       covered_until = row + rows - 1;
     } else {
-      add_block_piece(out, state, g, bit, to - bit, 1);
+      add_block_piece(out, state, w, g, bit, to - bit, 1);
     }
     bit = to;
   }
 }
 
-void write_grid(CheckerState& state) {
+// Draws the grid and returns the number of variables placed in it.
+int64_t write_grid(CheckerState& state) {
   PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
+  const GridWords w(words(state));
   GridScan g;
   g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
+  g.units = map.units.data();
+  g.unit_count = static_cast<int32_t>(map.units.size());
+  g.clash_room = static_cast<int32_t>(std::min<int64_t>(page.frame_conflicts, state.map_size + 1));
   // No bit at or above used_end is taken.
   for (int32_t bit = std::min<int32_t>(map.used_end, state.map_size); bit >= 0 && g.highest < 0; --bit)
     if (bit_taken(map, bit)) g.highest = bit;
@@ -594,23 +808,32 @@ void write_grid(CheckerState& state) {
   if (frame_bits > 0)
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
-  std::vector<int8_t>& cells = page.cells;
-  cells.resize(static_cast<size_t>(rows * g.width));
-  for (int32_t bit = 0; bit < rows * g.width; ++bit) cells[static_cast<size_t>(bit)] = cell_kind(g, map, bit);
-  g.cells = cells.data();
   // Each row: the free kind that fills it, or -1.  Runs of two or more
   // rows of one free kind are drawn as one band.
+  // The variables, found once: a run of taken bits starts at a first bit
+  // and holds the bits of that variable up to the next first bit or free bit.
+  std::vector<int32_t>& starts = page.variable_starts;
+  std::vector<int32_t>& ends = page.variable_ends;
+  starts.clear();
+  ends.clear();
+  const int32_t grid_bits = rows * g.width;
+  for (int32_t bit = next_taken(g, 0, grid_bits); bit < grid_bits; bit = next_taken(g, bit, grid_bits)) {
+    starts.push_back(bit);
+    bit = held_end(g, bit);
+    ends.push_back(bit);
+  }
+  g.starts = starts.data();
+  g.ends = ends.data();
+  g.variables = starts.size();
   std::vector<int8_t>& kinds = page.row_kinds;
-  kinds.assign(static_cast<size_t>(rows), -1);
+  kinds.resize(static_cast<size_t>(rows));
   for (int32_t row = 0; row < rows; ++row) {
     const int32_t first = row * g.width;
-    const int32_t end = first + g.width;
-    const int8_t kind = cells[static_cast<size_t>(first)];
-    if (kind == Cell::held) continue;
-    int32_t bit = first + 1;
-    while (bit < end && cells[static_cast<size_t>(bit)] == kind) ++bit;
-    if (bit == end) kinds[static_cast<size_t>(row)] = kind;
+    const Cell kind = free_kind(g, first);
+    kinds[static_cast<size_t>(row)] = free_kind(g, first + g.width - 1) == kind ? kind : -1;
   }
+  for (size_t k = 0; k < g.variables; ++k)
+    for (int32_t row = starts[k] / g.width; row <= (ends[k] - 1) / g.width; ++row) kinds[static_cast<size_t>(row)] = -1;
   const auto run_end = [&](int32_t row) {
     int32_t end = row + 1;
     if (kinds[static_cast<size_t>(row)] >= 0)
@@ -619,20 +842,23 @@ void write_grid(CheckerState& state) {
   };
   int32_t lines = 1;
   for (int32_t row = 0; row < rows; row = run_end(row)) ++lines;
-  string& out = page.line;
-  out = "<div class=\"grid w";
-  add_number(out, g.width);
-  out += "\" style=--h:";
-  add_number(out, lines);
-  out += '>';
-  out += "<u>";
-  out += words(state).head;
-  out += "</u><s>";
+  PageText& out = page.grid;
+  out.size = 0;
+  const std::string_view head = words(state).head;
+  char* to = room(out, 64 + head.size() + 3 * static_cast<size_t>(g.width));
+  to = copy(to, "<div class=\"grid w");
+  to = copy_number(to, g.width);
+  to = copy(to, "\" style=--h:");
+  to = copy_number(to, lines);
+  to = copy(to, "><u>");
+  to = copy(to, head);
+  to = copy(to, "</u><s>");
   for (int32_t j = 0; j < g.width; ++j) {
-    if (j != 0) out += '\t';
-    add_number(out, j);
+    if (j != 0) *to++ = '\t';
+    to = copy_number(to, j);
   }
-  out += "</s>";
+  to = copy(to, "</s>");
+  done(out, to);
   int32_t covered_until = -1;
   for (int32_t row = 0; row < rows;) {
     const int32_t first = row * g.width;
@@ -641,30 +867,38 @@ void write_grid(CheckerState& state) {
       // A band: one element, labelled with the addresses of its first and
       // last rows.
       const int32_t last = (end - 1) * g.width;
-      static const char* const kBandClass[] = {"f", "fs", "fo"};
-      out += "<i class=";
-      out += kBandClass[kinds[static_cast<size_t>(row)]];
-      out += '>';
+      static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
+      to = room(out, 24 + 2 * kRowLabelRoom);
+      to = copy(to, "<i class=");
+      *to++ = 'f';
+      if (kinds[static_cast<size_t>(row)] != Cell::gap) *to++ = kBandClass[kinds[static_cast<size_t>(row)]];
+      *to++ = '>';
       if (g.in_frame) {
-        append_row_label(out, state, first);
-        out += "\u2013";
-        append_row_label(out, state, last);
+        to = copy_row_label(to, state, first);
+        to = copy(to, "\u2013");
+        to = copy_row_label(to, state, last);
       } else {
-        out += "bit ";
-        add_number(out, first);
-        out += "\u2013";
-        add_number(out, last);
+        to = copy(to, "bit ");
+        to = copy_number(to, first);
+        to = copy(to, "\u2013");
+        to = copy_number(to, last);
       }
-      out += "</i>";
+      to = copy(to, "</i>");
+      done(out, to);
     } else {
       add_row_label(out, state, first);
-      if (row > covered_until) add_row_pieces(out, state, g, row, covered_until);
+      if (row > covered_until) add_row_pieces(out, state, w, g, row, covered_until);
     }
     row = end;
   }
-  out += "</div>";
-  put(state, out);
+  to = room(out, 8);
+  to = copy(to, "</div>");
+  done(out, to);
+  put(state, std::string_view(out.bytes.data(), out.size));
+  // Every first bit of the map lies in the grid and began one colour.
+  return g.colour + 1;
 }
+
 
 // --- pictures ----------------------------------------------------------
 
@@ -675,7 +909,11 @@ void begin_picture(CheckerState& state, bool in_frame) {
   page.frame_conflicts = 0;
   page.frame_faults = 0;
   ++page.pictures;
-  put(state, "<section id=p" + number(page.pictures) + " class=" + (in_frame ? "frame" : "loose") + ">");
+  string& line = page.line;
+  line = "<section id=p";
+  add_number(line, page.pictures);
+  line += in_frame ? " class=frame>" : " class=loose>";
+  put(state, line);
 }
 
 // Lines of variables outside any frame are drawn in a picture of their own.
@@ -707,41 +945,56 @@ string check_line_number(const CheckerState& state) { return number(textrec::lin
 
 // The frame list's entry of the picture; `ended` when the run ended in it.
 void write_entry(const CheckerState& state, bool ended) {
-  const PageState& page = *state.page;
+  PageState& page = *state.page;
   const FrameSettings& fr = state.current_frame;
   const Words& w = words(state);
   const bool bad = ended || page.frame_conflicts + page.frame_faults != 0;
-  string mark = ended ? w.ended_here : "";
-  if (page.frame_conflicts != 0)
-    mark += (mark.empty() ? "" : ", ") + counted(w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
-  if (page.frame_faults != 0)
-    mark += (mark.empty() ? "" : ", ") + counted(w, page.frame_faults, w.one_fault, w.many_faults);
-  string cells;
+  string& line = page.line;
+  line = bad ? "<a class=\"entry bad\" href=#p" : "<a class=entry href=#p";
+  add_number(line, page.pictures);
+  line += '>';
   if (page.in_frame) {
-    for (const Text& cell : {state.current_equipment.name, fr.frame_title, fr.data_type, page.start_text,
-                             textrec::trimmed_number_text(fr.length)}) {
-      cells += "<span>";
-      append_html(cells, cell);
-      cells += "</span>";
+    const Text length = textrec::trimmed_number_text(fr.length);
+    const Text* const cells[] = {&state.current_equipment.name, &fr.frame_title, &fr.data_type, &page.start_text,
+                                 &length};
+    for (const Text* cell : cells) {
+      line += "<span>";
+      append_html(line, *cell);
+      line += "</span>";
     }
   } else {
-    cells = string("<span></span><span>") + w.outside_entry + "</span><span></span><span></span><span></span>";
+    line += "<span></span><span>";
+    line += w.outside_entry;
+    line += "</span><span></span><span></span><span></span>";
   }
-  put(state, string("<a class=") + (bad ? "\"entry bad\"" : "entry") + " href=#p" + number(page.pictures) + ">" +
-                 cells + "<span class=mark>" + (bad ? "! " + mark : "") + "</span></a>");
+  line += "<span class=mark>";
+  if (bad) {
+    line += "! ";
+    bool first = true;
+    if (ended) {
+      line += w.ended_here;
+      first = false;
+    }
+    if (page.frame_conflicts != 0) {
+      if (!first) line += ", ";
+      add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
+      first = false;
+    }
+    if (page.frame_faults != 0) {
+      if (!first) line += ", ";
+      add_counted(line, w, page.frame_faults, w.one_fault, w.many_faults);
+    }
+  }
+  line += "</span></a>";
+  put(state, line);
 }
 
 void clear_picture_tables(PageState& page) {
   for (const int32_t bit : page.touched) {
-    page.names[static_cast<size_t>(bit)].clear();
-    page.addresses[static_cast<size_t>(bit)].clear();
+    page.labels[static_cast<size_t>(bit)].text.clear();
     page.clashes[static_cast<size_t>(bit)] = 0;
   }
   page.touched.clear();
-}
-
-int64_t placed_count(const OccupancyMap& map) {
-  return std::count_if(map.units.begin(), map.units.end(), [](int16_t u) { return u > 0; });
 }
 
 // --- the run summary ---------------------------------------------------
@@ -800,8 +1053,7 @@ void open_page(CheckerState& state) {
   PageState& page = *state.page;
   const Words& w = words(state);
   const size_t bits = static_cast<size_t>(state.map_size) + 1;
-  page.names.assign(bits, Text());
-  page.addresses.assign(bits, Text());
+  page.labels.assign(bits, PieceLabel());
   page.clashes.assign(bits, 0);
   if (page.check_file_name.empty()) page.check_file_name = "QX_check.txt";
   textrec::open_text_file(page.path, page.page_file, textrec::FileMode::output);
@@ -863,9 +1115,18 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
   ++page.frames;
   page.start_text = start_text;
   begin_picture(state, true);
-  put(state, string("<p class=eqt>") + w.equipment_type_1 + html_text(state.current_equipment.name) +
-                 w.equipment_type_2 + html_text(state.current_equipment.type_text) + "</p>");
-  put(state, "<h2>" + html_text(title) + "</h2>");
+  string& line = page.line;
+  line = "<p class=eqt>";
+  line += w.equipment_type_1;
+  append_html(line, state.current_equipment.name);
+  line += w.equipment_type_2;
+  append_html(line, state.current_equipment.type_text);
+  line += "</p>";
+  put(state, line);
+  line = "<h2>";
+  append_html(line, title);
+  line += "</h2>";
+  put(state, line);
   put(state, "<ol class=faults>");
 }
 
@@ -880,12 +1141,51 @@ void show_fault(CheckerState& state, std::initializer_list<std::string_view> lin
                  map_lines(lines) + "</li>");
 }
 
-void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& name, const Text& address) {
+void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_view name,
+                          std::string_view address_prefix, std::string_view address) {
   PageState& page = *state.page;
   if (!page.open) return;
   ensure_picture(state);
-  page.names[static_cast<size_t>(first_bit)] = name;
-  page.addresses[static_cast<size_t>(first_bit)] = address;
+  PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
+  {
+    // The usual label: nothing to escape, one code point a byte.  The
+    // texts are copied and tested in one pass.
+    const size_t size = name.size() + 1 + address_prefix.size() + address.size();
+    label.text.resize(size);
+    char* to = label.text.data();
+    bool plain = true;
+    const auto add = [&](std::string_view part) {
+      for (const char c : part) {
+        plain &= plain_byte(static_cast<unsigned char>(c));
+        *to++ = c;
+      }
+    };
+    add(name);
+    *to++ = ' ';
+    add(address_prefix);
+    add(address);
+    if (plain) {
+      label.name_size = static_cast<int32_t>(name.size());
+      label.characters = static_cast<int32_t>(size);
+      page.touched.push_back(first_bit);
+      return;
+    }
+  }
+  label.text.clear();
+  size_t characters = append_label_text(label.text, name);
+  label.name_size = static_cast<int32_t>(label.text.size());
+  label.text += ' ';
+  if (is_plain(address_prefix)) {
+    // Nothing of the address can join a character begun in the prefix.
+    label.text += address_prefix;
+    characters += 1 + address_prefix.size() + append_label_text(label.text, address);
+  } else {
+    string& whole_address = page.scratch;
+    whole_address.assign(address_prefix);
+    whole_address += address;
+    characters += 1 + append_label_text(label.text, whole_address);
+  }
+  label.characters = static_cast<int32_t>(characters);
   page.touched.push_back(first_bit);
 }
 
@@ -917,17 +1217,25 @@ void show_frame_picture(CheckerState& state) {
   ensure_picture(state);
   put(state, "</ol>");
   page.section_open = false;
-  const int64_t placed = placed_count(state.occupancy);
+  const int64_t placed = write_grid(state);
   page.placed += placed;
-  write_grid(state);
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;
-  put(state, string("<p class=") + (bad ? "\"sum bad\"" : "sum") + ">" +
-                 counted(w, placed, w.one_variable_placed, w.many_variables_placed) + " &middot; " +
-                 counted(w, page.frame_conflicts, w.one_conflict, w.many_conflicts) + " &middot; " +
-                 counted(w, page.frame_faults, w.one_fault, w.many_faults) +
-                 (cut ? w.cut_1 + number(state.map_size) + w.cut_2 : "") + "</p>");
+  string& line = page.line;
+  line = bad ? "<p class=\"sum bad\">" : "<p class=sum>";
+  add_counted(line, w, placed, w.one_variable_placed, w.many_variables_placed);
+  line += " &middot; ";
+  add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
+  line += " &middot; ";
+  add_counted(line, w, page.frame_faults, w.one_fault, w.many_faults);
+  if (cut) {
+    line += w.cut_1;
+    add_number(line, state.map_size);
+    line += w.cut_2;
+  }
+  line += "</p>";
+  put(state, line);
   put(state, "</section>");
   write_entry(state, false);
   clear_picture_tables(page);

@@ -54,6 +54,21 @@
 
 namespace frame {
 
+// A placed variable's label as the page shows it, escaped once when the
+// variable is placed: its Variable column, a blank and its address.
+struct PieceLabel {
+  Text text;
+  int32_t name_size = 0;           // bytes of text before the blank
+  int32_t characters = 0;          // code points of the label's texts, for its width
+};
+
+// A page line built in place: `size` bytes of `bytes` are written, the
+// rest is room for the next ones.
+struct PageText {
+  std::string bytes;
+  size_t size = 0;
+};
+
 // What the page keeps between the calls: the run's counts, the frame whose
 // picture is being drawn, and per bit of that frame the labels of placed
 // variables and the bits a second variable wanted.  Nothing here grows
@@ -76,14 +91,15 @@ struct PageState {
   int64_t frame_conflicts = 0;     // of the picture being drawn
   int64_t frame_faults = 0;
   Text start_text;                 // of the frame being drawn: its start address
-  std::vector<Text> names;         // per first bit: the placed variable's Variable column
-  std::vector<Text> addresses;     // and its Adress column
+  std::vector<PieceLabel> labels;  // per first bit: the placed variable's label
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
-  std::vector<int32_t> touched;    // the bits set in the three tables above, to clear
-  std::vector<int8_t> cells;       // of the grid being drawn: per bit, what it is
+  std::vector<int32_t> touched;    // the bits set in the two tables above, to clear
   std::vector<int8_t> row_kinds;   // of the grid being drawn: per row, free kind or -1
+  std::vector<int32_t> variable_starts;  // and its variables: first bits
+  std::vector<int32_t> variable_ends;    // and one past their last held bits
   std::string line;                // the page line being built
-  std::string classes;             // the classes of the piece being built
+  std::string scratch;             // a text being put together for the page
+  PageText grid;                   // the grid being built, written as one line
 };
 
 // The check file's name for the page's title: DIR/QX_check.txt for the
@@ -114,8 +130,10 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
 // A fault of the current variable line, as the map's lines show it.
 void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines);
 
-// A variable took first_bit: its Variable column and its address label.
-void show_placed_variable(CheckerState& state, int32_t first_bit, const Text& name, const Text& address);
+// A variable took first_bit: its Variable column, and its address label
+// as address_prefix followed by address.
+void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_view name,
+                          std::string_view address_prefix, std::string_view address);
 
 // The variable of the current line, starting at first_bit, found
 // taken_bit held: the map's conflict lines, and the bit drawn red.

@@ -13,5 +13,8 @@ namespace frame {
 Text address_text(const CheckerState& state, int32_t address);
 // The same after what `out` holds.
 void append_address_text(Text& out, const CheckerState& state, int32_t address);
+// The same written at `to` (room for kMaxAddressText bytes, checker_state.h); returns the
+// end of the text.  Never raises.
+char* put_address_text(char* to, const CheckerState& state, int32_t address);
 
 }  // namespace frame

@@ -72,6 +72,9 @@ struct OccupancyMap {
   int32_t pending_gap = 0;         // free bits not yet written, or free space
 };
 
+// The longest address text: a negative 32-bit number in decimal.
+constexpr int kMaxAddressText = 11;
+
 // The values cut from the variable line being handled.
 struct VariableValues {
   Text type_designator;
@@ -79,7 +82,10 @@ struct VariableValues {
   int16_t bit = 0;
   int64_t bit_index = 0;           // offset * 8 + bit, without overflow
   int16_t bit_length = 0;
-  Text address_column;
+  // The address column, address_size bytes (the address text and, for
+  // some bits, "." and the bit number).
+  char address_column[kMaxAddressText + 4] = {};
+  int address_size = 0;
   Text name;                       // the Variable column of the row text
   Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
@@ -99,6 +105,10 @@ struct VariableValues {
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
 };
+
+inline std::string_view address_column(const VariableValues& v) {
+  return std::string_view(v.address_column, static_cast<size_t>(v.address_size));
+}
 
 // What the map reported over the run, for the verdict line.
 struct RunCounts {

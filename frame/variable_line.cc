@@ -496,21 +496,23 @@ void write_type_too_long(CheckerState& state) {
   report_long_fault(state, state.current_equipment.too_long_message, number_item(state.variable.bit_length));
 }
 
-// The address text, "." and the bit number, after what `out` holds.
-// (Short texts: no length check is needed.)
-void append_with_suffix(Text& out, const CheckerState& state, int32_t address, int32_t suffix) {
-  append_address_text(out, state, address);
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, suffix).ptr;
-  out += '.';
-  out.append(digits, static_cast<size_t>(end - digits));
+// The address text, "." and the bit number (0 to 15 here), at `to`.
+char* put_with_suffix(char* to, const CheckerState& state, int32_t address, int32_t suffix) {
+  to = put_address_text(to, state, address);
+  *to++ = '.';
+  if (suffix >= 0 && suffix < 100) {
+    if (suffix >= 10) *to++ = static_cast<char>('0' + suffix / 10);
+    *to++ = static_cast<char>('0' + suffix % 10);
+    return to;
+  }
+  return std::to_chars(to, to + 11, suffix).ptr;
 }
 
 // The address column of a bit variable.  Plain equipment with word-bit
 // addressing counts words and numbers their bits 0 to 15, other plain
 // equipment counts single bits; S5 counts data words with bits 0 to 15;
 // S7 counts bytes with bits 0 to 7.
-void bit_address(const CheckerState& state, Text& out) {
+char* bit_address(const CheckerState& state, char* to) {
   const VariableValues& v = state.variable;
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
@@ -519,39 +521,39 @@ void bit_address(const CheckerState& state, Text& out) {
     int32_t a = textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start);
     int32_t suffix = bit_index % 16;
     textrec::set_section(section::kBitAddress);
-    return append_with_suffix(out, state, a, suffix);
+    return put_with_suffix(to, state, a, suffix);
   }
   textrec::set_section(section::kBitAddress);
   switch (eq.address_family) {
     case 0:
-      return append_address_text(out, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
+      return put_address_text(to, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
     case 1:
-      return append_with_suffix(out, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
+      return put_with_suffix(to, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
     default:
-      return append_with_suffix(out, state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
+      return put_with_suffix(to, state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
   }
 }
 
 // The address column of a 16-bit or 32-bit value: words of two bytes for
 // plain equipment (from 1 for "MOD" and "984"), data words for S5, bytes
 // for S7.
-void value_address(const CheckerState& state, Text& out) {
+char* value_address(const CheckerState& state, char* to) {
   const VariableValues& v = state.variable;
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
   switch (eq.address_family) {
-    case 0: return append_address_text(out, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
-    case 1: return append_address_text(out, state, textrec::round_to_int32(v.offset / 2 + fr.start));
-    default: return append_address_text(out, state, textrec::round_to_int32(v.offset + fr.start));
+    case 0: return put_address_text(to, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
+    case 1: return put_address_text(to, state, textrec::round_to_int32(v.offset / 2 + fr.start));
+    default: return put_address_text(to, state, textrec::round_to_int32(v.offset + fr.start));
   }
 }
 
 // Text variables are addressed by byte offset on every equipment.
-void text_address(const CheckerState& state, Text& out) {
+char* text_address(const CheckerState& state, char* to) {
   textrec::set_section(section::kTextBase);
   int32_t base = state.variable.offset;
   textrec::set_section(section::kTextAddress);
-  append_address_text(out, state, textrec::round_to_int32(base + state.current_frame.start));
+  return put_address_text(to, state, textrec::round_to_int32(base + state.current_frame.start));
 }
 
 // The type check and the address column.  Returns false when the length
@@ -562,7 +564,7 @@ bool form_address_column(CheckerState& state) {
   if (type == nullptr) {
     textrec::set_section(section::kTextAddress);
     report_fault_line(state, {"Unknown Type  ", v.type_designator, "  "});
-    v.address_column.clear();
+    v.address_size = 0;
     return true;
   }
   textrec::set_section(type->test_section);
@@ -570,15 +572,17 @@ bool form_address_column(CheckerState& state) {
     write_type_too_long(state);
     return false;
   }
-  v.address_column.clear();
+  char* const column = v.address_column;
+  char* end;
   switch (type->kind) {
-    case Kind::bit: bit_address(state, v.address_column); break;
+    case Kind::bit: end = bit_address(state, column); break;
     case Kind::value:
       textrec::set_section(type->test_section + 1);
-      value_address(state, v.address_column);
+      end = value_address(state, column);
       break;
-    default: text_address(state, v.address_column); break;
+    default: end = text_address(state, column); break;
   }
+  v.address_size = static_cast<int>(end - column);
   return true;
 }
 
@@ -654,7 +658,7 @@ bool build_listed_row(CheckerState& state, int p_index, int f) {
   const size_t trailing_size = trailing_from < leading_size ? leading_size - trailing_from : 0;
   const size_t head = static_cast<size_t>(first_empty - 1);
   const std::string_view prefix = state.current_frame.label_prefix;
-  const std::string_view address = v.address_column;
+  const std::string_view address = address_column(v);
   if (state.page != nullptr) {
     // The Variable column, for the page.
     v.name.assign(line, static_cast<size_t>(b), static_cast<size_t>(first_empty - 1 - b));
@@ -749,7 +753,7 @@ void build_row_text(CheckerState& state) {
   // replacements can never go over the length limit (the line is at most
   // 32767 bytes): only the whole row can.
   const std::string_view prefix = state.current_frame.label_prefix;
-  const std::string_view address = state.variable.address_column;
+  const std::string_view address = address_column(state.variable);
   const size_t total = 5 * sep.size() + prefix.size() + address.size() + column1.size() + column2.size() +
                        name_fields.size() + trailing_fields.size();
   Text& name = state.variable.name;

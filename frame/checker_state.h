@@ -100,6 +100,9 @@ struct VariableValues {
   // With the list: the positions of the line's double quotes, and their
   // number.
   uint16_t quote_at[kListedCommas + 16] = {};
+  // Beside each quote, how many listed commas stand before it: the index
+  // of the first comma after it.
+  uint16_t commas_before_quote[kListedCommas + 16] = {};
   int quote_count = 0;
   int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas

@@ -43,6 +43,16 @@ constexpr TypeEntry kTypes[] = {
 
 void mark_commas(CheckerState& state);
 
+// The number of bits set in each byte value: the library's count of bits
+// is a call where the processor is not known to have the instruction.
+constexpr std::array<uint8_t, 256> kBitsInByte = [] {
+  std::array<uint8_t, 256> table{};
+  for (size_t i = 1; i < 256; ++i) table[i] = static_cast<uint8_t>(table[i / 2] + (i & 1));
+  return table;
+}();
+
+int bits_in_16(unsigned bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
+
 // For a line short enough that the list cannot overflow (the usual line is
 // well under it): the positions of its commas, in order, and its first
 // double quote, in one pass over its bytes.  Every cut of the line then
@@ -64,8 +74,12 @@ void mark_commas(CheckerState& state);
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     unsigned comma_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
     unsigned quote_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
-    for (; quote_bits != 0; quote_bits &= quote_bits - 1)
-      v.quote_at[quotes++] = static_cast<uint16_t>(at + static_cast<size_t>(std::countr_zero(quote_bits)) + 1);
+    for (; quote_bits != 0; quote_bits &= quote_bits - 1) {
+      const int bit = std::countr_zero(quote_bits);
+      v.quote_at[quotes] = static_cast<uint16_t>(at + static_cast<size_t>(bit) + 1);
+      v.commas_before_quote[quotes++] =
+          static_cast<uint16_t>(commas + bits_in_16(comma_bits & ((1u << bit) - 1)));
+    }
     const uint16_t base = static_cast<uint16_t>(at + 1);
     for (; comma_bits != 0; comma_bits &= comma_bits - 1)
       comma_list[commas++] = static_cast<uint16_t>(base + std::countr_zero(comma_bits));
@@ -80,7 +94,10 @@ void mark_commas(CheckerState& state);
 #endif
   for (; i < size; ++i) {
     if (bytes[i] == ',') v.comma_at[commas++] = static_cast<uint16_t>(i + 1);
-    if (bytes[i] == '"') v.quote_at[quotes++] = static_cast<uint16_t>(i + 1);
+    if (bytes[i] == '"') {
+      v.quote_at[quotes] = static_cast<uint16_t>(i + 1);
+      v.commas_before_quote[quotes++] = static_cast<uint16_t>(commas);
+    }
   }
   v.comma_count = commas;
   v.quote_count = quotes;
@@ -107,7 +124,7 @@ void find_commas(CheckerState& state) {
     return;
   }
   if (v.first_quote != 0) {
-    const int i = first_listed_after(v, v.first_quote);
+    const int i = v.commas_before_quote[0];
     v.comma_after_quote = i < v.comma_count ? i : -1;
   }
 }
@@ -123,8 +140,7 @@ void look_for_quoted_comma(const CheckerState& state) {
   }
   for (int q = 0; q + 1 < v.quote_count; q += 2) {
     const int open = v.quote_at[q], close = v.quote_at[q + 1];
-    const int i = first_listed_after(v, open);
-    if (i < v.comma_count && v.comma_at[i] < close) {
+    if (v.commas_before_quote[q + 1] > v.commas_before_quote[q]) {
       textrec::warn_quoted_comma(textrec::file_name_of(state.check_file), textrec::lines_read(state.check_file),
                                  state.line_text.substr(static_cast<size_t>(open), static_cast<size_t>(close - open - 1)));
       return;

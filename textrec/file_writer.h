@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "textrec/file_table.h"
 
@@ -14,7 +15,10 @@ namespace textrec {
 // the number is not open, 54 when it is open for input.
 void write_file_bytes(int number, const char* data, size_t size);
 // The same for a record: the bytes, then CR LF, and the column back to 0.
-void write_file_line(int number, const char* data, size_t size);
+// (Inline: every record written comes here; a record that does not fit in
+// what is left of the buffer goes to write_file_line_across.)
+inline void write_file_line(int number, const char* data, size_t size);
+void write_file_line_across(FileEntry& f, const char* data, size_t size);
 // The 8-bit output column of an open output or append file.
 uint8_t& file_output_column(int number);
 // Writes out the buffer; keeps what could not be written and raises
@@ -22,5 +26,42 @@ uint8_t& file_output_column(int number);
 void flush_buffer(FileEntry& f);
 // The error number of a failed write or close (61 for a full disk, else 57).
 int write_error_number(int err);
+
+// Copies n bytes; most records are short, and those are copied here in
+// blocks of sixteen (the last one overlapping those before), cheaper than
+// a call.
+inline void copy_record_bytes(char* to, const char* from, size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+inline void write_file_line(int number, const char* data, size_t size) {
+  FileEntry& f = file_entry(number);
+  if (f.mode == FileMode::input) fail(54, f);
+  if (size + 2 <= kBufferSize - f.pos) {  // the usual case: the line fits
+    char* to = f.buffer.get() + f.pos;
+    copy_record_bytes(to, data, size);
+    to[size] = '\r';
+    to[size + 1] = '\n';
+    f.pos += size + 2;
+    f.column = 0;
+  } else {
+    write_file_line_across(f, data, size);
+  }
+}
 
 }  // namespace textrec

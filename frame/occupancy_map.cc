@@ -69,13 +69,19 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
   return end;
 }
 
-// Frees the bits a variable took: its first one and the later ones it
-// holds (-1), up to its length.  A conflict may have stopped it short at
-// the first bit of a variable placed before it, whose bits are freed with
-// that variable's row.
-void clear_units(int16_t* units, int32_t length) {
-  units[0] = 0;
-  fill_units(units, run_end(units, length, -1), 0);
+// Frees the `taken` bits a variable took, from its first one: a conflict
+// may have stopped it short of its length.  Eight units at a time, the
+// last eight overlapping those before.
+void clear_units(int16_t* units, int32_t taken) {
+#if defined(__SSE2__)
+  if (taken >= 8) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t at = 0; at + 8 < taken; at += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + taken - 8), zero);
+    return;
+  }
+#endif
+  for (int32_t at = 0; at < taken; ++at) units[at] = 0;
 }
 
 // The gap line: the message, then the number text of the gap (its sign
@@ -185,8 +191,9 @@ void write_frame_summary(CheckerState& state) {
       gap = map.pending_gap;
       const size_t row = map.row_of[first];
       report_row(state, map.placed_rows[row]);
-      clear_units(map.units.data() + first, map.units[first]);
-      at = first + static_cast<size_t>(map.taken_lengths[row]);
+      const int32_t taken = map.taken_lengths[row];
+      clear_units(map.units.data() + first, taken);
+      at = first + static_cast<size_t>(taken);
     }
   }
   if (last > at) gap += static_cast<int32_t>(last - at);
@@ -198,7 +205,8 @@ void write_frame_summary(CheckerState& state) {
     write_pending_gap(state, true);
   }
   // Only the bits taken since the last clearing can be other than free:
-  // those of each row were freed as it was written.  The rows stay, to be
+  // those of each row were freed as it was written (a variable refused its
+  // first bit took none).  The rows stay, to be
   // built over.
   textrec::set_section(section::kSummaryClear);
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;

@@ -25,48 +25,39 @@ void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   report_conflict(state, holder_row(state.occupancy, taken_bit), taken_bit, at_first_bit);
 }
 
-// The first of units[1] to units[count - 1] that is not `value`, or count;
-// eight units at a time, the last eight overlapping those before.
-int32_t run_end(const int16_t* units, int32_t count, int16_t value) {
-  int32_t at = 1;
-#if defined(__SSE2__)
-  const __m128i same = _mm_set1_epi16(value);
-  const auto unequal = [&](int32_t from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + from));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, same))) & 0xFFFF;
-  };
-  if (count >= 9) {
-    for (; at + 8 <= count; at += 8)
-      if (const unsigned miss = unequal(at); miss != 0) return at + std::countr_zero(miss) / 2;
-    if (at == count) return at;
-    // The units before `at` in the last eight are known to be `value`.
-    const unsigned miss = unequal(count - 8) >> (2 * (at - (count - 8)));
-    return miss != 0 ? at + std::countr_zero(miss) / 2 : count;
-  }
-#endif
-  while (at < count && units[at] == value) ++at;
-  return at;
-}
-
-// Sets units[1] to units[end - 1] to `value`, eight at a time.
-void fill_units(int16_t* units, int32_t end, int16_t value) {
-#if defined(__SSE2__)
-  if (end >= 9) {
-    const __m128i v = _mm_set1_epi16(value);
-    for (int32_t at = 1; at + 8 <= end; at += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + end - 8), v);
-    return;
-  }
-#endif
-  for (int32_t at = 1; at < end; ++at) units[at] = value;
-}
-
 // Marks units[1] to units[count - 1] taken (-1) up to the first one that is
-// not free; returns where it stopped (count when all were free).
+// not free; returns where it stopped (count when all were free).  Eight
+// units at a time: each block's free units before the first held one are
+// set in the same step that finds it; the last eight overlap those before.
 int32_t take_later_bits(int16_t* units, int32_t count) {
-  const int32_t end = run_end(units, count, 0);
-  fill_units(units, end, -1);
-  return end;
+#if defined(__SSE2__)
+  if (count >= 9) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    // The block of eight from `from`, whose first `known` units are taken
+    // already: takes its free units up to the first held one; returns where
+    // that one stands, or -1 when the block was all free.
+    const auto take_block = [&](int32_t from, int known) {
+      __m128i* at = reinterpret_cast<__m128i*>(units + from);
+      const __m128i v = _mm_loadu_si128(at);
+      const unsigned free_marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
+      const unsigned held = (~free_marks & 0xFFFFu) >> (2 * known) << (2 * known);
+      const int free_units = held == 0 ? 8 : std::countr_zero(held) / 2;
+      const __m128i take = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(free_units)));
+      _mm_storeu_si128(at, _mm_or_si128(v, take));
+      return held == 0 ? -1 : from + free_units;
+    };
+    int32_t at = 1;
+    for (; at + 8 <= count; at += 8)
+      if (const int32_t end = take_block(at, 0); end >= 0) return end;
+    if (at == count) return at;
+    const int32_t end = take_block(count - 8, at - (count - 8));
+    return end >= 0 ? end : count;
+  }
+#endif
+  int32_t at = 1;
+  for (; at < count && units[at] == 0; ++at) units[at] = -1;
+  return at;
 }
 
 // Frees the `taken` bits a variable took, from its first one: a conflict

@@ -15,10 +15,11 @@ namespace textrec {
 // the number is not open, 54 when it is open for input.
 void write_file_bytes(int number, const char* data, size_t size);
 // The same for a record: the bytes, then CR LF, and the column back to 0.
-// (Inline: every record written comes here; a record that does not fit in
-// what is left of the buffer goes to write_file_line_across.)
-inline void write_file_line(int number, const char* data, size_t size);
-void write_file_line_across(FileEntry& f, const char* data, size_t size);
+void write_file_line(int number, const char* data, size_t size);
+// The usual case of write_file_line, inline since every record written
+// comes here: a record for a file open for output whose buffer has room
+// for it.  Returns false, having done nothing, in every other case.
+inline bool write_file_line_in_buffer(int number, const char* data, size_t size);
 // The 8-bit output column of an open output or append file.
 uint8_t& file_output_column(int number);
 // Writes out the buffer; keeps what could not be written and raises
@@ -49,19 +50,17 @@ inline void copy_record_bytes(char* to, const char* from, size_t n) {
   }
 }
 
-inline void write_file_line(int number, const char* data, size_t size) {
-  FileEntry& f = file_entry(number);
-  if (f.mode == FileMode::input) fail(54, f);
-  if (size + 2 <= kBufferSize - f.pos) {  // the usual case: the line fits
-    char* to = f.buffer.get() + f.pos;
-    copy_record_bytes(to, data, size);
-    to[size] = '\r';
-    to[size + 1] = '\n';
-    f.pos += size + 2;
-    f.column = 0;
-  } else {
-    write_file_line_across(f, data, size);
-  }
+inline bool write_file_line_in_buffer(int number, const char* data, size_t size) {
+  if (number < 1 || number > 255) return false;
+  FileEntry& f = g_file_table[static_cast<size_t>(number)];
+  if (!f.open || f.mode == FileMode::input || size + 2 > kBufferSize - f.pos) return false;
+  char* to = f.buffer.get() + f.pos;
+  copy_record_bytes(to, data, size);
+  to[size] = '\r';
+  to[size + 1] = '\n';
+  f.pos += size + 2;
+  f.column = 0;
+  return true;
 }
 
 }  // namespace textrec

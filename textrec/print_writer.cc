@@ -76,7 +76,7 @@ void print_file(int channel, std::string_view text, Sep sep) {
   if (sep == Sep::line_end) {
     // The line end puts the column back to 0 whatever the text holds, so
     // the usual record line needs no counting.
-    write_file_line(channel, text.data(), text.size());
+    if (!write_file_line_in_buffer(channel, text.data(), text.size())) write_file_line(channel, text.data(), text.size());
     return;
   }
   file_write(channel, text);
@@ -95,6 +95,7 @@ void print_item(int channel, std::string_view text, Sep sep) {
 
 // The usual record line: straight to the file's line end.
 void print_line(int channel, std::string_view text) {
+  if (write_file_line_in_buffer(channel, text.data(), text.size())) return;
   if (channel == kConsole) print_console(text, Sep::line_end);
   else write_file_line(channel, text.data(), text.size());
 }

@@ -39,10 +39,10 @@ char* put_address_text(char* to, const CheckerState& state, int32_t address) {
   }
   textrec::set_section(section::kDecimalAddress);
   const bool zero_pad = state.current_equipment.zero_pad;
-  if (address >= 0 && address < 10000) {
-    // The usual address: up to four digits, written from the right where
+  if (address >= 0 && address < 100000) {
+    // The usual address: up to five digits, written from the right where
     // they end.
-    const size_t size = zero_pad ? 4 : address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
+    const size_t size = address >= 10000 ? 5 : zero_pad ? 4 : address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
     uint32_t v = static_cast<uint32_t>(address);
     for (size_t i = size; i-- > 0; v /= 10) to[i] = static_cast<char>('0' + v % 10);
     return to + size;

@@ -53,6 +53,17 @@ constexpr std::array<uint8_t, 256> kBitsInByte = [] {
 
 int bits_in_16(unsigned bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
 
+// For each byte value, the offsets of its set bits in order.
+constexpr std::array<std::array<uint8_t, 8>, 256> kBitOffsets = [] {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    size_t n = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if ((b >> bit & 1) != 0) table[b][n++] = static_cast<uint8_t>(bit);
+  }
+  return table;
+}();
+
 // For a line short enough that the list cannot overflow (the usual line is
 // well under it): the positions of its commas, in order, and its first
 // double quote, in one pass over its bytes.  Every cut of the line then
@@ -80,9 +91,19 @@ int bits_in_16(unsigned bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(b
       v.commas_before_quote[quotes++] =
           static_cast<uint16_t>(commas + bits_in_16(comma_bits & ((1u << bit) - 1)));
     }
-    const uint16_t base = static_cast<uint16_t>(at + 1);
-    for (; comma_bits != 0; comma_bits &= comma_bits - 1)
-      comma_list[commas++] = static_cast<uint16_t>(base + std::countr_zero(comma_bits));
+    // The positions of the block's commas go into the list eight bytes at
+    // a time, without a branch per comma: the table gives the offsets of
+    // the set bits of each byte of the mask, which are stored whole (the
+    // list has room past its end) and counted.
+    const auto put_eight = [&](unsigned bits, size_t first) {
+      const __m128i offsets = _mm_unpacklo_epi8(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data())), _mm_setzero_si128());
+      const __m128i positions = _mm_add_epi16(offsets, _mm_set1_epi16(static_cast<int16_t>(first + 1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(comma_list + commas), positions);
+      commas += kBitsInByte[bits];
+    };
+    put_eight(comma_bits & 0xFF, at);
+    put_eight(comma_bits >> 8, at + 8);
   };
   for (; i + 16 <= size; i += 16) scan(i, 0);
   // The bytes after the last whole block: the sixteen that end the line,
@@ -458,20 +479,27 @@ int find_frame_part(CheckerState& state, int& c1_index) {
 
 // Offset, bit, bit index and length, with the range and length checks.
 // Returns false when a fault line was written.
-bool cut_position(CheckerState& state, int c1, int c1_index) {
+[[gnu::always_inline]] inline bool cut_position(CheckerState& state, int c1, int c1_index) {
   VariableValues& v = state.variable;
   textrec::set_section(section::kOffsetAndBit);
   // The three commas after c1, from the list when there is one.
   const bool listed = v.comma_count >= 0;
+  // The usual line has the three in the list after c1, and each field
+  // stands between two of them: cut without the checks of a general cut.
+  const bool in_order = listed && c1_index >= 0 && c1_index + 3 < v.comma_count;
+  const std::string_view line = state.line_text;
+  const auto field = [&](int a, int b) {
+    return in_order ? std::string_view(line.data() + a, static_cast<size_t>(b - a - 1)) : between(line, a, b);
+  };
   const int i2 = listed ? next_listed(v, c1_index) : 0, i3 = listed ? next_listed(v, i2) : 0;
   const int i4 = listed ? next_listed(v, i3) : 0;
   // (The commas are those of the upper-cased line, and the number syntax
   // reads its letters in either case: the fields are cut from the line as
   // read.)
-  int c2 = listed ? listed_position(v, i2) : next_comma(state, state.line_text, c1);
-  v.offset = field_int32(between(state.line_text, c1, c2));
-  int c3 = listed ? listed_position(v, i3) : next_comma(state, state.line_text, c2);
-  v.bit = field_int16(between(state.line_text, c2, c3));
+  int c2 = listed ? listed_position(v, i2) : next_comma(state, line, c1);
+  v.offset = field_int32(field(c1, c2));
+  int c3 = listed ? listed_position(v, i3) : next_comma(state, line, c2);
+  v.bit = field_int16(field(c2, c3));
 
   textrec::set_section(section::kLengthChecks);
   v.bit_index = static_cast<int64_t>(v.offset) * 8 + v.bit;
@@ -479,8 +507,8 @@ bool cut_position(CheckerState& state, int c1, int c1_index) {
     report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
-  int c4 = listed ? listed_position(v, i4) : next_comma(state, state.line_text, c3);
-  v.bit_length = field_int16(between(state.line_text, c3, c4));
+  int c4 = listed ? listed_position(v, i4) : next_comma(state, line, c3);
+  v.bit_length = field_int16(field(c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
     report_fault_line(state, {state.current_equipment.zero_length_message, " "});
@@ -614,15 +642,18 @@ void put_head_and_tail(char* to, const char* from, size_t n) {
 }
 
 // Copies text to `to` and returns the end of the copy.  Most parts are a
-// few bytes (the separators are one): those are copied here as two
-// overlapping words, or for 1 to 3 bytes the first, middle and last,
-// cheaper than a call.  (An empty cut may be a view without storage, which
+// few bytes (the separators are one): those are copied here as blocks of
+// sixteen or two overlapping words, or for 1 to 3 bytes the first, middle
+// and last, cheaper than a call.  (An empty cut may be a view without storage, which
 // memcpy must not be given.)
 [[gnu::always_inline]] inline char* put(char* to, std::string_view text) {
   const size_t n = text.size();
   const char* from = text.data();
-  if (n > 16) {
+  if (n > 64) {
     std::memcpy(to, from, n);
+  } else if (n > 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
     put_head_and_tail<uint64_t>(to, from, n);
   } else if (n >= 4) {
@@ -662,7 +693,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
 // from the list.  Columns 1 to 3 stand in the line one after the other,
 // so they are copied at once and their commas overwritten.  Returns false,
 // having changed nothing, for a name that starts empty (whose cut faults).
-bool build_listed_row(CheckerState& state, int p_index, int f) {
+[[gnu::always_inline]] inline bool build_listed_row(CheckerState& state, int p_index, int f) {
   VariableValues& v = state.variable;
   const std::string_view line = state.line_text;
   if (f < 2 || state.column_separator.size() != 1) return false;
@@ -689,14 +720,14 @@ bool build_listed_row(CheckerState& state, int p_index, int f) {
   to = put(put(to, prefix), address);
   *to++ = sep;
   char* columns = to;
-  std::memcpy(columns, line.data(), head);
+  put(columns, std::string_view(line.data(), head));
   columns[a - 1] = sep;
   columns[b - 1] = sep;
   for (int i = 2; i < f; ++i) columns[v.comma_at[i] - 1] = '.';
   to += head;
   *to++ = sep;
   if (trailing_size != 0) {
-    std::memcpy(to, line.data() + trailing_from, trailing_size);
+    put(to, std::string_view(line.data() + trailing_from, trailing_size));
     for (int i = 8; i < p_index; ++i)
       if (static_cast<size_t>(v.comma_at[i]) > trailing_from) to[static_cast<size_t>(v.comma_at[i]) - 1 - trailing_from] = ';';
   }
@@ -727,11 +758,21 @@ void build_row_text(CheckerState& state) {
   std::string_view leading;
   if (p_index >= 8) {
     int f = 7;  // where the name's first empty field starts, as an index of the list
+#if defined(__SSE2__)
+    // The six distances at once: the first comma i of 1 to 6 that the next
+    // one follows directly.  (Lanes past them are left out.)
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.comma_at + 1));
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.comma_at + 2));
+    const unsigned next_to = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_sub_epi16(to, from), _mm_set1_epi16(1)))) & 0xFFF;
+    if (next_to != 0) f = 1 + std::countr_zero(next_to) / 2;
+#else
     for (int i = 1; i < 7; ++i)
       if (v.comma_at[i + 1] - v.comma_at[i] == 1) {
         f = i;
         break;
       }
+#endif
     if (build_listed_row(state, p_index, f)) return;
     need_comma_marks(state);
     p = v.comma_at[p_index];

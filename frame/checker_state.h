@@ -87,7 +87,6 @@ struct VariableValues {
   char address_column[kMaxAddressText + 4] = {};
   int address_size = 0;
   Text name;                       // the Variable column of the row text
-  Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
   // The same as a list of positions, in order, for a line of at most
   // kListedCommas bytes (comma_count is then their number, else -1), and

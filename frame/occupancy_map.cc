@@ -108,7 +108,15 @@ bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
          map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
 }
 
-void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text) {
+Text& next_row_text(OccupancyMap& map) {
+  if (map.placed == map.placed_rows.size()) {
+    map.placed_rows.emplace_back();
+    map.taken_lengths.emplace_back();
+  }
+  return map.placed_rows[map.placed];
+}
+
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) {
   OccupancyMap& map = state.occupancy;
   textrec::set_section(section::kRowText);
   if (map.last_start < bit_index) map.last_start = static_cast<int16_t>(bit_index);
@@ -120,16 +128,9 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
     return;
   }
   map.units[first] = bit_length;
-  // The row text moves into the map without a copy; a row kept from an
-  // earlier frame (already written) comes back to be built over, so that
-  // its size is mostly there already.
-  if (map.placed == map.placed_rows.size()) {
-    map.placed_rows.emplace_back();
-    map.taken_lengths.emplace_back();
-  }
+  // The row text was built where the map keeps it.
   const size_t row = map.placed++;
   map.row_of[first] = static_cast<uint16_t>(row);
-  map.placed_rows[row].swap(row_text);
   map.taken_lengths[row] = 1;
   map.used_end = std::max(map.used_end, bit_index + 1);
   report_placed_variable(state, bit_index);

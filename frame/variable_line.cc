@@ -713,7 +713,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
   }
   const size_t total = 3 + prefix.size() + address.size() + head + trailing_size;
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  Text& row = v.row_text;
+  Text& row = next_row_text(state.occupancy);
   row.resize(total);
   char* to = row.data();
   *to++ = sep;
@@ -817,7 +817,7 @@ void build_row_text(CheckerState& state) {
   name.resize(name_fields.size());
   put_replacing_commas(name.data(), state, name_fields, '.');
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  Text& row = state.variable.row_text;
+  Text& row = next_row_text(state.occupancy);
   row.resize(total);
   char* to = put(put(put(row.data(), sep), prefix), address);
   to = put(put(put(put(to, sep), column1), sep), column2);
@@ -836,8 +836,7 @@ void process_variable_line(CheckerState& state) {
   if (!cut_position(state, c1, c1_index)) return;
   if (!form_address_column(state)) return;
   build_row_text(state);
-  place_variable(state, static_cast<int32_t>(state.variable.bit_index), state.variable.bit_length,
-                 state.variable.row_text);
+  place_variable(state, static_cast<int32_t>(state.variable.bit_index), state.variable.bit_length);
 }
 
 }  // namespace frame

@@ -108,11 +108,9 @@ bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
          map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
 }
 
-Text& next_row_text(OccupancyMap& map) {
-  if (map.placed == map.placed_rows.size()) {
-    map.placed_rows.emplace_back();
-    map.taken_lengths.emplace_back();
-  }
+Text& add_row(OccupancyMap& map) {
+  map.placed_rows.emplace_back();
+  map.taken_lengths.emplace_back();
   return map.placed_rows[map.placed];
 }
 

@@ -22,7 +22,12 @@ bool is_clear_map(const OccupancyMap& map, int16_t map_size);
 // after those placed (a row kept from an earlier frame, already written,
 // whose size is mostly there already).  place_variable keeps it when the
 // first bit is free; else the next line builds over it.
-Text& next_row_text(OccupancyMap& map);
+// (Inline: every variable line asks for it; a new row is added to the
+// map's rows by add_row.)
+Text& add_row(OccupancyMap& map);
+inline Text& next_row_text(OccupancyMap& map) {
+  return map.placed < map.placed_rows.size() ? map.placed_rows[map.placed] : add_row(map);
+}
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text built
 // in next_row_text.  Expects 0 <= bit_index and bit_index + bit_length <=
 // map_size.

@@ -283,20 +283,27 @@ std::string_view between(std::string_view text, int a, int b) { return textrec::
   return v;
 }
 
-int16_t field_int16(std::string_view text) {
-  const int32_t digits = short_digits_value(text);
-  if (digits >= 0) return static_cast<int16_t>(digits);
+// (The field of a few digits is read inline, the others by a call.)
+[[gnu::noinline]] int16_t long_field_int16(std::string_view text) {
   uint64_t value = 0;
   if (textrec::decimal_digits_value(text, value) && value <= INT16_MAX) return static_cast<int16_t>(value);
   return textrec::round_to_int16(textrec::leading_number_of_field(text));
 }
 
-int32_t field_int32(std::string_view text) {
-  const int32_t digits = short_digits_value(text);
-  if (digits >= 0) return digits;
+[[gnu::noinline]] int32_t long_field_int32(std::string_view text) {
   uint64_t value = 0;
   if (textrec::decimal_digits_value(text, value) && value <= INT32_MAX) return static_cast<int32_t>(value);
   return textrec::round_to_int32(textrec::leading_number_of_field(text));
+}
+
+[[gnu::always_inline]] inline int16_t field_int16(std::string_view text) {
+  const int32_t digits = short_digits_value(text);
+  return digits >= 0 ? static_cast<int16_t>(digits) : long_field_int16(text);
+}
+
+[[gnu::always_inline]] inline int32_t field_int32(std::string_view text) {
+  const int32_t digits = short_digits_value(text);
+  return digits >= 0 ? digits : long_field_int32(text);
 }
 
 // Number text of a value that may lie outside 32 bits: the sign position,

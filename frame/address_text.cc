@@ -39,14 +39,7 @@ char* put_address_text(char* to, const CheckerState& state, int32_t address) {
   }
   textrec::set_section(section::kDecimalAddress);
   const bool zero_pad = state.current_equipment.zero_pad;
-  if (address >= 0 && address < 100000) {
-    // The usual address: up to five digits, written from the right where
-    // they end.
-    const size_t size = address >= 10000 ? 5 : zero_pad ? 4 : address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
-    uint32_t v = static_cast<uint32_t>(address);
-    for (size_t i = size; i-- > 0; v /= 10) to[i] = static_cast<char>('0' + v % 10);
-    return to + size;
-  }
+  if (address >= 0 && address < 100000) return put_short_decimal(to, address, zero_pad);
   char digits[kMaxAddressText];
   const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
   if (zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');

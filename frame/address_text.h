@@ -4,6 +4,7 @@
 // the address text's own error line numbers; the caller's is put back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/checker_state.h"
@@ -16,5 +17,20 @@ void append_address_text(Text& out, const CheckerState& state, int32_t address);
 // The same written at `to` (room for kMaxAddressText bytes, checker_state.h); returns the
 // end of the text.  Never raises.
 char* put_address_text(char* to, const CheckerState& state, int32_t address);
+// The usual address, 0 to 99999 in decimal (padded to four for "984"),
+// written from the right where its digits end.
+inline char* put_short_decimal(char* to, int32_t address, bool zero_pad) {
+  const size_t size = address >= 10000 ? 5 : zero_pad ? 4 : address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
+  uint32_t v = static_cast<uint32_t>(address);
+  for (size_t i = size; i-- > 0; v /= 10) to[i] = static_cast<char>('0' + v % 10);
+  return to + size;
+}
+// put_address_text with the usual address written inline.  (Nothing there
+// can fail, so the address text's sections need not be set for it.)
+inline char* put_usual_address_text(char* to, const CheckerState& state, int32_t address) {
+  if (state.current_equipment.hex_addresses || address < 0 || address >= 100000)
+    return put_address_text(to, state, address);
+  return put_short_decimal(to, address, state.current_equipment.zero_pad);
+}
 
 }  // namespace frame

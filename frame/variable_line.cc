@@ -549,7 +549,7 @@ void write_type_too_long(CheckerState& state) {
 
 // The address text, "." and the bit number (0 to 15 here), at `to`.
 char* put_with_suffix(char* to, const CheckerState& state, int32_t address, int32_t suffix) {
-  to = put_address_text(to, state, address);
+  to = put_usual_address_text(to, state, address);
   *to++ = '.';
   if (suffix >= 0 && suffix < 100) {
     if (suffix >= 10) *to++ = static_cast<char>('0' + suffix / 10);
@@ -577,7 +577,7 @@ char* bit_address(const CheckerState& state, char* to) {
   textrec::set_section(section::kBitAddress);
   switch (eq.address_family) {
     case 0:
-      return put_address_text(to, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
+      return put_usual_address_text(to, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
     case 1:
       return put_with_suffix(to, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
     default:
@@ -593,9 +593,9 @@ char* value_address(const CheckerState& state, char* to) {
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
   switch (eq.address_family) {
-    case 0: return put_address_text(to, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
-    case 1: return put_address_text(to, state, textrec::round_to_int32(v.offset / 2 + fr.start));
-    default: return put_address_text(to, state, textrec::round_to_int32(v.offset + fr.start));
+    case 0: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
+    case 1: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset / 2 + fr.start));
+    default: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset + fr.start));
   }
 }
 
@@ -604,7 +604,7 @@ char* text_address(const CheckerState& state, char* to) {
   textrec::set_section(section::kTextBase);
   int32_t base = state.variable.offset;
   textrec::set_section(section::kTextAddress);
-  return put_address_text(to, state, textrec::round_to_int32(base + state.current_frame.start));
+  return put_usual_address_text(to, state, textrec::round_to_int32(base + state.current_frame.start));
 }
 
 // The type check and the address column.  Returns false when the length

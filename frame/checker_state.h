@@ -106,6 +106,14 @@ struct VariableValues {
   int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
+  // For a key of 8 to 64 bytes without a lower-case letter, per word of it
+  // (every eight bytes, the last word ending where the key ends): the case
+  // bit of each letter, and the key's bytes with those bits set.  Bytes of
+  // the line match the key when their words with those bits set are the
+  // same.  key_words is their number, 0 for another key.
+  int key_words = 0;
+  uint64_t key_case_bits[8] = {};
+  uint64_t key_folded[8] = {};
 };
 
 inline std::string_view address_column(const VariableValues& v) {

@@ -373,6 +373,41 @@ uint64_t load_word(const char* p) {
   return true;
 }
 
+// The words of the key as key_words, key_case_bits and key_folded have
+// them.
+void fold_key_words(VariableValues& v, std::string_view key) {
+  const size_t n = key.size();
+  v.key_words = 0;
+  if (n < 8 || n > 64) return;
+  for (char c : key)
+    if (c >= 'a' && c <= 'z') return;
+  int w = 0;
+  const auto add_word = [&](size_t at) {
+    uint64_t case_bits = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      const char c = key[at + i];
+      if (c >= 'A' && c <= 'Z') case_bits |= uint64_t{0x20} << (8 * i);
+    }
+    v.key_case_bits[w] = case_bits;
+    v.key_folded[w] = load_word(key.data() + at) | case_bits;
+    ++w;
+  };
+  for (size_t at = 0; at + 8 < n; at += 8) add_word(at);
+  add_word(n - 8);
+  v.key_words = w;
+}
+
+// Whether the bytes at p, upper-cased, are those of the key.  Only an
+// upper-case letter's byte can match either case of it: another byte with
+// the case bit set is that letter in lower case or the letter itself.
+[[gnu::always_inline]] inline bool same_key_bytes(const VariableValues& v, const char* p, std::string_view key) {
+  if (v.key_words == 0) return same_upper_bytes(p, key);
+  const int last = v.key_words - 1;
+  for (int w = 0; w < last; ++w)
+    if ((load_word(p + 8 * w) | v.key_case_bits[w]) != v.key_folded[w]) return false;
+  return (load_word(p + key.size() - 8) | v.key_case_bits[last]) == v.key_folded[last];
+}
+
 // The position of the frame key in the upper-cased line, as
 // find_text(1, line_upper, key) gives it.  A key with commas can only
 // stand where the line has commas at the same distances: the comma marks
@@ -388,6 +423,7 @@ int find_key(CheckerState& state, int& key_comma_index) {
     v.key_commas.clear();
     for (size_t i = 0; i < key.size(); ++i)
       if (key[i] == ',') v.key_commas.push_back(static_cast<uint32_t>(i));
+    fold_key_words(v, key);
   }
   if (v.key_commas.empty()) {
     textrec::upper_case_into(state.line_text, state.line_upper);
@@ -424,7 +460,7 @@ int find_key(CheckerState& state, int& key_comma_index) {
         if (at + key.size() > line.size()) return 0;  // the later places lie further on
         bool fits = true;
         for (int j = 1; j < m - 1 && fits; ++j) fits = v.comma_at[i + j] - 1u == at + v.key_commas[static_cast<size_t>(j)];
-        if (fits && same_upper_bytes(line.data() + at, key)) {
+        if (fits && same_key_bytes(v, line.data() + at, key)) {
           key_comma_index = i;
           return static_cast<int>(at) + 1;
         }
@@ -438,7 +474,7 @@ int find_key(CheckerState& state, int& key_comma_index) {
     for (; places != 0; places &= places - 1) {
       const size_t at = base + static_cast<size_t>(std::countr_zero(places));
       if (at + key.size() > line.size()) return 0;  // the later places lie further on
-      if (same_upper_bytes(line.data() + at, key)) return static_cast<int>(at) + 1;
+      if (same_key_bytes(v, line.data() + at, key)) return static_cast<int>(at) + 1;
     }
   }
   return 0;

@@ -53,13 +53,14 @@ constexpr std::array<uint8_t, 256> kBitsInByte = [] {
 
 int bits_in_16(unsigned bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
 
-// For each byte value, the offsets of its set bits in order.
-constexpr std::array<std::array<uint8_t, 8>, 256> kBitOffsets = [] {
-  std::array<std::array<uint8_t, 8>, 256> table{};
+// For each byte value, the offsets of its set bits in order, as the
+// sixteen-bit entries of the comma list.
+alignas(16) constexpr std::array<std::array<uint16_t, 8>, 256> kBitOffsets = [] {
+  std::array<std::array<uint16_t, 8>, 256> table{};
   for (unsigned b = 0; b < 256; ++b) {
     size_t n = 0;
     for (unsigned bit = 0; bit < 8; ++bit)
-      if ((b >> bit & 1) != 0) table[b][n++] = static_cast<uint8_t>(bit);
+      if ((b >> bit & 1) != 0) table[b][n++] = static_cast<uint16_t>(bit);
   }
   return table;
 }();
@@ -81,7 +82,9 @@ constexpr std::array<std::array<uint8_t, 8>, 256> kBitOffsets = [] {
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i double_quote = _mm_set1_epi8('"');
   uint16_t* comma_list = v.comma_at;
-  const auto scan = [&](size_t at, unsigned skip) {
+  const __m128i eight = _mm_set1_epi16(8);
+  // `first` is at + 1 in every lane: the position of the block's first byte.
+  const auto scan = [&](size_t at, unsigned skip, __m128i first) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     unsigned comma_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
     unsigned quote_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
@@ -95,21 +98,21 @@ constexpr std::array<std::array<uint8_t, 8>, 256> kBitOffsets = [] {
     // a time, without a branch per comma: the table gives the offsets of
     // the set bits of each byte of the mask, which are stored whole (the
     // list has room past its end) and counted.
-    const auto put_eight = [&](unsigned bits, size_t first) {
-      const __m128i offsets = _mm_unpacklo_epi8(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data())), _mm_setzero_si128());
-      const __m128i positions = _mm_add_epi16(offsets, _mm_set1_epi16(static_cast<int16_t>(first + 1)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(comma_list + commas), positions);
+    const auto put_eight = [&](unsigned bits, __m128i base) {
+      const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(comma_list + commas), _mm_add_epi16(offsets, base));
       commas += kBitsInByte[bits];
     };
-    put_eight(comma_bits & 0xFF, at);
-    put_eight(comma_bits >> 8, at + 8);
+    put_eight(comma_bits & 0xFF, first);
+    put_eight(comma_bits >> 8, _mm_add_epi16(first, eight));
   };
-  for (; i + 16 <= size; i += 16) scan(i, 0);
+  __m128i first = _mm_set1_epi16(1);
+  const __m128i sixteen = _mm_set1_epi16(16);
+  for (; i + 16 <= size; i += 16, first = _mm_add_epi16(first, sixteen)) scan(i, 0, first);
   // The bytes after the last whole block: the sixteen that end the line,
   // less those already seen.
   if (i < size && size >= 16) {
-    scan(size - 16, static_cast<unsigned>(i - (size - 16)));
+    scan(size - 16, static_cast<unsigned>(i - (size - 16)), _mm_set1_epi16(static_cast<int16_t>(size - 16 + 1)));
     i = size;
   }
 #endif

@@ -537,14 +537,16 @@ int find_frame_part(CheckerState& state, int& c1_index) {
   const auto field = [&](int a, int b) {
     return in_order ? std::string_view(line.data() + a, static_cast<size_t>(b - a - 1)) : between(line, a, b);
   };
-  const int i2 = listed ? next_listed(v, c1_index) : 0, i3 = listed ? next_listed(v, i2) : 0;
-  const int i4 = listed ? next_listed(v, i3) : 0;
+  const int i2 = in_order ? c1_index + 1 : listed ? next_listed(v, c1_index) : 0;
+  const int i3 = in_order ? c1_index + 2 : listed ? next_listed(v, i2) : 0;
+  const int i4 = in_order ? c1_index + 3 : listed ? next_listed(v, i3) : 0;
+  const auto listed_comma = [&](int i) { return in_order ? v.comma_at[i] : listed_position(v, i); };
   // (The commas are those of the upper-cased line, and the number syntax
   // reads its letters in either case: the fields are cut from the line as
   // read.)
-  int c2 = listed ? listed_position(v, i2) : next_comma(state, line, c1);
+  int c2 = listed ? listed_comma(i2) : next_comma(state, line, c1);
   v.offset = field_int32(field(c1, c2));
-  int c3 = listed ? listed_position(v, i3) : next_comma(state, line, c2);
+  int c3 = listed ? listed_comma(i3) : next_comma(state, line, c2);
   v.bit = field_int16(field(c2, c3));
 
   textrec::set_section(section::kLengthChecks);
@@ -553,7 +555,7 @@ int find_frame_part(CheckerState& state, int& c1_index) {
     report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
-  int c4 = listed ? listed_position(v, i4) : next_comma(state, line, c3);
+  int c4 = listed ? listed_comma(i4) : next_comma(state, line, c3);
   v.bit_length = field_int16(field(c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {

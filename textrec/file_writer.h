@@ -17,8 +17,9 @@ void write_file_bytes(int number, const char* data, size_t size);
 // The same for a record: the bytes, then CR LF, and the column back to 0.
 void write_file_line(int number, const char* data, size_t size);
 // The usual case of write_file_line, inline since every record written
-// comes here: a record for a file open for output whose buffer has room
-// for it.  Returns false, having done nothing, in every other case.
+// comes here: a record of at most kShortRecord bytes for a file open for
+// output whose buffer has room for it.  Returns false, having done
+// nothing, in every other case.
 inline bool write_file_line_in_buffer(int number, const char* data, size_t size);
 // The 8-bit output column of an open output or append file.
 uint8_t& file_output_column(int number);
@@ -28,13 +29,14 @@ void flush_buffer(FileEntry& f);
 // The error number of a failed write or close (61 for a full disk, else 57).
 int write_error_number(int err);
 
-// Copies n bytes; most records are short, and those are copied here in
-// blocks of sixteen (the last one overlapping those before), cheaper than
-// a call.
+// The longest record write_file_line_in_buffer takes.
+constexpr size_t kShortRecord = 128;
+
+// Copies n bytes, at most kShortRecord: in blocks of sixteen (the last one
+// overlapping those before), or for fewer two overlapping words, cheaper
+// than a call.
 inline void copy_record_bytes(char* to, const char* from, size_t n) {
-  if (n > 64) {
-    std::memcpy(to, from, n);
-  } else if (n >= 16) {
+  if (n >= 16) {
     for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
@@ -51,7 +53,7 @@ inline void copy_record_bytes(char* to, const char* from, size_t n) {
 }
 
 inline bool write_file_line_in_buffer(int number, const char* data, size_t size) {
-  if (number < 1 || number > 255) return false;
+  if (number < 1 || number > 255 || size > kShortRecord) return false;
   FileEntry& f = g_file_table[static_cast<size_t>(number)];
   if (!f.open || f.mode == FileMode::input || size + 2 > kBufferSize - f.pos) return false;
   char* to = f.buffer.get() + f.pos;

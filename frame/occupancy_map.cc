@@ -34,12 +34,11 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
   if (count >= 9) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    // The block of eight from `from`, whose first `known` units are taken
-    // already: takes its free units up to the first held one; returns where
-    // that one stands, or -1 when the block was all free.
-    const auto take_block = [&](int32_t from, int known) {
+    // The block of eight from `from`, as loaded in v, whose first `known`
+    // units are taken already: takes its free units up to the first held
+    // one; returns where that one stands, or -1 when the block was all free.
+    const auto take_block = [&](int32_t from, __m128i v, int known) {
       __m128i* at = reinterpret_cast<__m128i*>(units + from);
-      const __m128i v = _mm_loadu_si128(at);
       const unsigned free_marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
       const unsigned held = (~free_marks & 0xFFFFu) >> (2 * known) << (2 * known);
       const int free_units = held == 0 ? 8 : std::countr_zero(held) / 2;
@@ -47,11 +46,18 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
       _mm_storeu_si128(at, _mm_or_si128(v, take));
       return held == 0 ? -1 : from + free_units;
     };
+    // The last eight are loaded before the blocks before them are stored,
+    // so that the load does not wait on a store it partly overlaps.  (The
+    // units it shares with them were free, as they must have been for the
+    // last block to be reached, and are taken by it again.)
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
     int32_t at = 1;
-    for (; at + 8 <= count; at += 8)
-      if (const int32_t end = take_block(at, 0); end >= 0) return end;
+    for (; at + 8 <= count; at += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+      if (const int32_t end = take_block(at, v, 0); end >= 0) return end;
+    }
     if (at == count) return at;
-    const int32_t end = take_block(count - 8, at - (count - 8));
+    const int32_t end = take_block(count - 8, last, at - (count - 8));
     return end >= 0 ? end : count;
   }
 #endif

@@ -37,7 +37,7 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
     // The block of eight from `from`, as loaded in v, whose first `known`
     // units are taken already: takes its free units up to the first held
     // one; returns where that one stands, or -1 when the block was all free.
-    const auto take_block = [&](int32_t from, __m128i v, int known) {
+    const auto take_block = [&](int32_t from, __m128i v, int known) __attribute__((always_inline)) {
       __m128i* at = reinterpret_cast<__m128i*>(units + from);
       const unsigned free_marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
       const unsigned held = (~free_marks & 0xFFFFu) >> (2 * known) << (2 * known);

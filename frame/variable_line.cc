@@ -84,7 +84,7 @@ alignas(16) constexpr std::array<std::array<uint16_t, 8>, 256> kBitOffsets = [] 
   uint16_t* comma_list = v.comma_at;
   const __m128i eight = _mm_set1_epi16(8);
   // `first` is at + 1 in every lane: the position of the block's first byte.
-  const auto scan = [&](size_t at, unsigned skip, __m128i first) {
+  const auto scan = [&](size_t at, unsigned skip, __m128i first) __attribute__((always_inline)) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     unsigned comma_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
     unsigned quote_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
@@ -98,7 +98,7 @@ alignas(16) constexpr std::array<std::array<uint16_t, 8>, 256> kBitOffsets = [] 
     // a time, without a branch per comma: the table gives the offsets of
     // the set bits of each byte of the mask, which are stored whole (the
     // list has room past its end) and counted.
-    const auto put_eight = [&](unsigned bits, __m128i base) {
+    const auto put_eight = [&](unsigned bits, __m128i base) __attribute__((always_inline)) {
       const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(comma_list + commas), _mm_add_epi16(offsets, base));
       commas += kBitsInByte[bits];
@@ -534,13 +534,13 @@ int find_frame_part(CheckerState& state, int& c1_index) {
   // stands between two of them: cut without the checks of a general cut.
   const bool in_order = listed && c1_index >= 0 && c1_index + 3 < v.comma_count;
   const std::string_view line = state.line_text;
-  const auto field = [&](int a, int b) {
+  const auto field = [&](int a, int b) __attribute__((always_inline)) {
     return in_order ? std::string_view(line.data() + a, static_cast<size_t>(b - a - 1)) : between(line, a, b);
   };
   const int i2 = in_order ? c1_index + 1 : listed ? next_listed(v, c1_index) : 0;
   const int i3 = in_order ? c1_index + 2 : listed ? next_listed(v, i2) : 0;
   const int i4 = in_order ? c1_index + 3 : listed ? next_listed(v, i3) : 0;
-  const auto listed_comma = [&](int i) { return in_order ? v.comma_at[i] : listed_position(v, i); };
+  const auto listed_comma = [&](int i) __attribute__((always_inline)) { return in_order ? v.comma_at[i] : listed_position(v, i); };
   // (The commas are those of the upper-cased line, and the number syntax
   // reads its letters in either case: the fields are cut from the line as
   // read.)

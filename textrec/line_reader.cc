@@ -69,7 +69,7 @@ long plain_line_end(const char* p, size_t rest) {
   size_t at = 0;
 #if defined(__SSE2__)
   const __m128i highest = _mm_set1_epi8(kEofByte);
-  const auto control_marks = [&](size_t from) {
+  const auto control_marks = [&](size_t from) __attribute__((always_inline)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
   };

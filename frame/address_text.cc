@@ -17,9 +17,13 @@ Text address_text(const CheckerState& state, int32_t address) {
 void append_address_text(Text& out, const CheckerState& state, int32_t address) {
   // (Only running out of memory can fail here.)  The text is made in a
   // small buffer and added at once.
+  char text[kMaxAddressText];
+  const char* end = put_address_text(text, state, address);
+  out.append(text, static_cast<size_t>(end - text));
+}
+
+char* put_address_text(char* to, const CheckerState& state, int32_t address) {
   textrec::SectionScope hex_part(section::kHexAddress);
-  char text[16];
-  char* end = text;
   if (state.current_equipment.hex_addresses) {
     // Upper-case hexadecimal of the unsigned 32-bit pattern, as hex_text.
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -30,23 +34,16 @@ void append_address_text(Text& out, const CheckerState& state, int32_t address) 
       reversed[n++] = kDigits[v & 15];
       v >>= 4;
     } while (v != 0);
-    while (n > 0) *end++ = reversed[--n];
-  } else {
-    textrec::set_section(section::kDecimalAddress);
-    char digits[12];
-    size_t size;
-    if (address >= 0 && address < 10000) {
-      // The usual address: up to four digits, written from the right.
-      size = address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
-      uint32_t v = static_cast<uint32_t>(address);
-      for (size_t i = size; i-- > 0; v /= 10) digits[i] = static_cast<char>('0' + v % 10);
-    } else {
-      size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
-    }
-    if (state.current_equipment.zero_pad && size < 4) end = std::fill_n(end, 4 - size, '0');
-    end = std::copy_n(digits, size, end);
+    while (n > 0) *to++ = reversed[--n];
+    return to;
   }
-  out.append(text, static_cast<size_t>(end - text));
+  textrec::set_section(section::kDecimalAddress);
+  const bool zero_pad = state.current_equipment.zero_pad;
+  if (address >= 0 && address < 100000) return put_short_decimal(to, address, zero_pad);
+  char digits[kMaxAddressText];
+  const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
+  if (zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');
+  return std::copy_n(digits, size, to);
 }
 
 }  // namespace frame

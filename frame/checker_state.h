@@ -72,6 +72,9 @@ struct OccupancyMap {
   int32_t pending_gap = 0;         // free bits not yet written, or free space
 };
 
+// The longest address text: a negative 32-bit number in decimal.
+constexpr int kMaxAddressText = 11;
+
 // The values cut from the variable line being handled.
 struct VariableValues {
   Text type_designator;
@@ -79,9 +82,11 @@ struct VariableValues {
   int16_t bit = 0;
   int64_t bit_index = 0;           // offset * 8 + bit, without overflow
   int16_t bit_length = 0;
-  Text address_column;
+  // The address column, address_size bytes (the address text and, for
+  // some bits, "." and the bit number).
+  char address_column[kMaxAddressText + 4] = {};
+  int address_size = 0;
   Text name;                       // the Variable column of the row text
-  Text row_text;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
   // The same as a list of positions, in order, for a line of at most
   // kListedCommas bytes (comma_count is then their number, else -1), and
@@ -94,11 +99,26 @@ struct VariableValues {
   // With the list: the positions of the line's double quotes, and their
   // number.
   uint16_t quote_at[kListedCommas + 16] = {};
+  // Beside each quote, how many listed commas stand before it: the index
+  // of the first comma after it.
+  uint16_t commas_before_quote[kListedCommas + 16] = {};
   int quote_count = 0;
   int first_quote = 0;             // position of the line's first double quote, 0 when none
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
+  // For a key of 8 to 64 bytes without a lower-case letter, per word of it
+  // (every eight bytes, the last word ending where the key ends): the case
+  // bit of each letter, and the key's bytes with those bits set.  Bytes of
+  // the line match the key when their words with those bits set are the
+  // same.  key_words is their number, 0 for another key.
+  int key_words = 0;
+  uint64_t key_case_bits[8] = {};
+  uint64_t key_folded[8] = {};
 };
+
+inline std::string_view address_column(const VariableValues& v) {
+  return std::string_view(v.address_column, static_cast<size_t>(v.address_size));
+}
 
 // What the map reported over the run, for the verdict line.
 struct RunCounts {

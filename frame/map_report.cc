@@ -74,7 +74,7 @@ void report_placed_variable(CheckerState& state, int32_t first_bit) {
   ++state.counts.placed;
   if (page_open(state))
     show_placed_variable(state, first_bit, state.variable.name, state.current_frame.label_prefix,
-                         state.variable.address_column);
+                         address_column(state.variable));
 }
 
 void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit) {

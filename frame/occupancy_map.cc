@@ -25,57 +25,60 @@ void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
   report_conflict(state, holder_row(state.occupancy, taken_bit), taken_bit, at_first_bit);
 }
 
-// The first of units[1] to units[count - 1] that is not `value`, or count;
-// eight units at a time, the last eight overlapping those before.
-int32_t run_end(const int16_t* units, int32_t count, int16_t value) {
-  int32_t at = 1;
+// Marks units[1] to units[count - 1] taken (-1) up to the first one that is
+// not free; returns where it stopped (count when all were free).  Eight
+// units at a time: each block's free units before the first held one are
+// set in the same step that finds it; the last eight overlap those before.
+int32_t take_later_bits(int16_t* units, int32_t count) {
 #if defined(__SSE2__)
-  const __m128i same = _mm_set1_epi16(value);
-  const auto unequal = [&](int32_t from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + from));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, same))) & 0xFFFF;
-  };
   if (count >= 9) {
-    for (; at + 8 <= count; at += 8)
-      if (const unsigned miss = unequal(at); miss != 0) return at + std::countr_zero(miss) / 2;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    // The block of eight from `from`, as loaded in v, whose first `known`
+    // units are taken already: takes its free units up to the first held
+    // one; returns where that one stands, or -1 when the block was all free.
+    const auto take_block = [&](int32_t from, __m128i v, int known) __attribute__((always_inline)) {
+      __m128i* at = reinterpret_cast<__m128i*>(units + from);
+      const unsigned free_marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
+      const unsigned held = (~free_marks & 0xFFFFu) >> (2 * known) << (2 * known);
+      const int free_units = held == 0 ? 8 : std::countr_zero(held) / 2;
+      const __m128i take = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(free_units)));
+      _mm_storeu_si128(at, _mm_or_si128(v, take));
+      return held == 0 ? -1 : from + free_units;
+    };
+    // The last eight are loaded before the blocks before them are stored,
+    // so that the load does not wait on a store it partly overlaps.  (The
+    // units it shares with them were free, as they must have been for the
+    // last block to be reached, and are taken by it again.)
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
+    int32_t at = 1;
+    for (; at + 8 <= count; at += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+      if (const int32_t end = take_block(at, v, 0); end >= 0) return end;
+    }
     if (at == count) return at;
-    // The units before `at` in the last eight are known to be `value`.
-    const unsigned miss = unequal(count - 8) >> (2 * (at - (count - 8)));
-    return miss != 0 ? at + std::countr_zero(miss) / 2 : count;
+    const int32_t end = take_block(count - 8, last, at - (count - 8));
+    return end >= 0 ? end : count;
   }
 #endif
-  while (at < count && units[at] == value) ++at;
+  int32_t at = 1;
+  for (; at < count && units[at] == 0; ++at) units[at] = -1;
   return at;
 }
 
-// Sets units[1] to units[end - 1] to `value`, eight at a time.
-void fill_units(int16_t* units, int32_t end, int16_t value) {
+// Frees the `taken` bits a variable took, from its first one: a conflict
+// may have stopped it short of its length.  Eight units at a time, the
+// last eight overlapping those before.
+void clear_units(int16_t* units, int32_t taken) {
 #if defined(__SSE2__)
-  if (end >= 9) {
-    const __m128i v = _mm_set1_epi16(value);
-    for (int32_t at = 1; at + 8 <= end; at += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + end - 8), v);
+  if (taken >= 8) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t at = 0; at + 8 < taken; at += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + taken - 8), zero);
     return;
   }
 #endif
-  for (int32_t at = 1; at < end; ++at) units[at] = value;
-}
-
-// Marks units[1] to units[count - 1] taken (-1) up to the first one that is
-// not free; returns where it stopped (count when all were free).
-int32_t take_later_bits(int16_t* units, int32_t count) {
-  const int32_t end = run_end(units, count, 0);
-  fill_units(units, end, -1);
-  return end;
-}
-
-// Frees the bits a variable took: its first one and the later ones it
-// holds (-1), up to its length.  A conflict may have stopped it short at
-// the first bit of a variable placed before it, whose bits are freed with
-// that variable's row.
-void clear_units(int16_t* units, int32_t length) {
-  units[0] = 0;
-  fill_units(units, run_end(units, length, -1), 0);
+  for (int32_t at = 0; at < taken; ++at) units[at] = 0;
 }
 
 // The gap line: the message, then the number text of the gap (its sign
@@ -111,7 +114,13 @@ bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
          map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
 }
 
-void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text) {
+Text& add_row(OccupancyMap& map) {
+  map.placed_rows.emplace_back();
+  map.taken_lengths.emplace_back();
+  return map.placed_rows[map.placed];
+}
+
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) {
   OccupancyMap& map = state.occupancy;
   textrec::set_section(section::kRowText);
   if (map.last_start < bit_index) map.last_start = static_cast<int16_t>(bit_index);
@@ -123,16 +132,9 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, 
     return;
   }
   map.units[first] = bit_length;
-  // The row text moves into the map without a copy; a row kept from an
-  // earlier frame (already written) comes back to be built over, so that
-  // its size is mostly there already.
-  if (map.placed == map.placed_rows.size()) {
-    map.placed_rows.emplace_back();
-    map.taken_lengths.emplace_back();
-  }
+  // The row text was built where the map keeps it.
   const size_t row = map.placed++;
   map.row_of[first] = static_cast<uint16_t>(row);
-  map.placed_rows[row].swap(row_text);
   map.taken_lengths[row] = 1;
   map.used_end = std::max(map.used_end, bit_index + 1);
   report_placed_variable(state, bit_index);
@@ -185,8 +187,9 @@ void write_frame_summary(CheckerState& state) {
       gap = map.pending_gap;
       const size_t row = map.row_of[first];
       report_row(state, map.placed_rows[row]);
-      clear_units(map.units.data() + first, map.units[first]);
-      at = first + static_cast<size_t>(map.taken_lengths[row]);
+      const int32_t taken = map.taken_lengths[row];
+      clear_units(map.units.data() + first, taken);
+      at = first + static_cast<size_t>(taken);
     }
   }
   if (last > at) gap += static_cast<int32_t>(last - at);
@@ -198,7 +201,8 @@ void write_frame_summary(CheckerState& state) {
     write_pending_gap(state, true);
   }
   // Only the bits taken since the last clearing can be other than free:
-  // those of each row were freed as it was written.  The rows stay, to be
+  // those of each row were freed as it was written (a variable refused its
+  // first bit took none).  The rows stay, to be
   // built over.
   textrec::set_section(section::kSummaryClear);
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;

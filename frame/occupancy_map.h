@@ -18,12 +18,20 @@ namespace frame {
 void make_clear_map(OccupancyMap& map, int16_t map_size);
 bool is_clear_map(const OccupancyMap& map, int16_t map_size);
 
-// Takes bits bit_index to bit_index + bit_length - 1 for the row text.
-// Expects 0 <= bit_index and bit_index + bit_length <= map_size.  When the
-// first bit is free the map takes over the row text's storage and row_text
-// is left holding an old row of the map (it is rebuilt for every line
-// anyway), else it stays as it is.
-void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length, Text& row_text);
+// Where the row text of the line being handled is built: the map's row
+// after those placed (a row kept from an earlier frame, already written,
+// whose size is mostly there already).  place_variable keeps it when the
+// first bit is free; else the next line builds over it.
+// (Inline: every variable line asks for it; a new row is added to the
+// map's rows by add_row.)
+Text& add_row(OccupancyMap& map);
+inline Text& next_row_text(OccupancyMap& map) {
+  return map.placed < map.placed_rows.size() ? map.placed_rows[map.placed] : add_row(map);
+}
+// Takes bits bit_index to bit_index + bit_length - 1 for the row text built
+// in next_row_text.  Expects 0 <= bit_index and bit_index + bit_length <=
+// map_size.
+void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length);
 
 // Row text of the variable that holds a taken bit.  The bits a variable
 // took run unbroken from its first bit, and no other variable starts among

@@ -43,6 +43,28 @@ constexpr TypeEntry kTypes[] = {
 
 void mark_commas(CheckerState& state);
 
+// The number of bits set in each byte value: the library's count of bits
+// is a call where the processor is not known to have the instruction.
+constexpr std::array<uint8_t, 256> kBitsInByte = [] {
+  std::array<uint8_t, 256> table{};
+  for (size_t i = 1; i < 256; ++i) table[i] = static_cast<uint8_t>(table[i / 2] + (i & 1));
+  return table;
+}();
+
+int bits_in_16(unsigned bits) { return kBitsInByte[bits & 0xFF] + kBitsInByte[(bits >> 8) & 0xFF]; }
+
+// For each byte value, the offsets of its set bits in order, as the
+// sixteen-bit entries of the comma list.
+alignas(16) constexpr std::array<std::array<uint16_t, 8>, 256> kBitOffsets = [] {
+  std::array<std::array<uint16_t, 8>, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    size_t n = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if ((b >> bit & 1) != 0) table[b][n++] = static_cast<uint16_t>(bit);
+  }
+  return table;
+}();
+
 // For a line short enough that the list cannot overflow (the usual line is
 // well under it): the positions of its commas, in order, and its first
 // double quote, in one pass over its bytes.  Every cut of the line then
@@ -60,27 +82,46 @@ void mark_commas(CheckerState& state);
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i double_quote = _mm_set1_epi8('"');
   uint16_t* comma_list = v.comma_at;
-  const auto scan = [&](size_t at, unsigned skip) {
+  const __m128i eight = _mm_set1_epi16(8);
+  // `first` is at + 1 in every lane: the position of the block's first byte.
+  const auto scan = [&](size_t at, unsigned skip, __m128i first) __attribute__((always_inline)) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     unsigned comma_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma))) >> skip << skip;
     unsigned quote_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, double_quote))) >> skip << skip;
-    for (; quote_bits != 0; quote_bits &= quote_bits - 1)
-      v.quote_at[quotes++] = static_cast<uint16_t>(at + static_cast<size_t>(std::countr_zero(quote_bits)) + 1);
-    const uint16_t base = static_cast<uint16_t>(at + 1);
-    for (; comma_bits != 0; comma_bits &= comma_bits - 1)
-      comma_list[commas++] = static_cast<uint16_t>(base + std::countr_zero(comma_bits));
+    for (; quote_bits != 0; quote_bits &= quote_bits - 1) {
+      const int bit = std::countr_zero(quote_bits);
+      v.quote_at[quotes] = static_cast<uint16_t>(at + static_cast<size_t>(bit) + 1);
+      v.commas_before_quote[quotes++] =
+          static_cast<uint16_t>(commas + bits_in_16(comma_bits & ((1u << bit) - 1)));
+    }
+    // The positions of the block's commas go into the list eight bytes at
+    // a time, without a branch per comma: the table gives the offsets of
+    // the set bits of each byte of the mask, which are stored whole (the
+    // list has room past its end) and counted.
+    const auto put_eight = [&](unsigned bits, __m128i base) __attribute__((always_inline)) {
+      const __m128i offsets = _mm_load_si128(reinterpret_cast<const __m128i*>(kBitOffsets[bits].data()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(comma_list + commas), _mm_add_epi16(offsets, base));
+      commas += kBitsInByte[bits];
+    };
+    put_eight(comma_bits & 0xFF, first);
+    put_eight(comma_bits >> 8, _mm_add_epi16(first, eight));
   };
-  for (; i + 16 <= size; i += 16) scan(i, 0);
+  __m128i first = _mm_set1_epi16(1);
+  const __m128i sixteen = _mm_set1_epi16(16);
+  for (; i + 16 <= size; i += 16, first = _mm_add_epi16(first, sixteen)) scan(i, 0, first);
   // The bytes after the last whole block: the sixteen that end the line,
   // less those already seen.
   if (i < size && size >= 16) {
-    scan(size - 16, static_cast<unsigned>(i - (size - 16)));
+    scan(size - 16, static_cast<unsigned>(i - (size - 16)), _mm_set1_epi16(static_cast<int16_t>(size - 16 + 1)));
     i = size;
   }
 #endif
   for (; i < size; ++i) {
     if (bytes[i] == ',') v.comma_at[commas++] = static_cast<uint16_t>(i + 1);
-    if (bytes[i] == '"') v.quote_at[quotes++] = static_cast<uint16_t>(i + 1);
+    if (bytes[i] == '"') {
+      v.quote_at[quotes] = static_cast<uint16_t>(i + 1);
+      v.commas_before_quote[quotes++] = static_cast<uint16_t>(commas);
+    }
   }
   v.comma_count = commas;
   v.quote_count = quotes;
@@ -107,7 +148,7 @@ void find_commas(CheckerState& state) {
     return;
   }
   if (v.first_quote != 0) {
-    const int i = first_listed_after(v, v.first_quote);
+    const int i = v.commas_before_quote[0];
     v.comma_after_quote = i < v.comma_count ? i : -1;
   }
 }
@@ -123,8 +164,7 @@ void look_for_quoted_comma(const CheckerState& state) {
   }
   for (int q = 0; q + 1 < v.quote_count; q += 2) {
     const int open = v.quote_at[q], close = v.quote_at[q + 1];
-    const int i = first_listed_after(v, open);
-    if (i < v.comma_count && v.comma_at[i] < close) {
+    if (v.commas_before_quote[q + 1] > v.commas_before_quote[q]) {
       textrec::warn_quoted_comma(textrec::file_name_of(state.check_file), textrec::lines_read(state.check_file),
                                  state.line_text.substr(static_cast<size_t>(open), static_cast<size_t>(close - open - 1)));
       return;
@@ -246,20 +286,27 @@ std::string_view between(std::string_view text, int a, int b) { return textrec::
   return v;
 }
 
-int16_t field_int16(std::string_view text) {
-  const int32_t digits = short_digits_value(text);
-  if (digits >= 0) return static_cast<int16_t>(digits);
+// (The field of a few digits is read inline, the others by a call.)
+[[gnu::noinline]] int16_t long_field_int16(std::string_view text) {
   uint64_t value = 0;
   if (textrec::decimal_digits_value(text, value) && value <= INT16_MAX) return static_cast<int16_t>(value);
   return textrec::round_to_int16(textrec::leading_number_of_field(text));
 }
 
-int32_t field_int32(std::string_view text) {
-  const int32_t digits = short_digits_value(text);
-  if (digits >= 0) return digits;
+[[gnu::noinline]] int32_t long_field_int32(std::string_view text) {
   uint64_t value = 0;
   if (textrec::decimal_digits_value(text, value) && value <= INT32_MAX) return static_cast<int32_t>(value);
   return textrec::round_to_int32(textrec::leading_number_of_field(text));
+}
+
+[[gnu::always_inline]] inline int16_t field_int16(std::string_view text) {
+  const int32_t digits = short_digits_value(text);
+  return digits >= 0 ? static_cast<int16_t>(digits) : long_field_int16(text);
+}
+
+[[gnu::always_inline]] inline int32_t field_int32(std::string_view text) {
+  const int32_t digits = short_digits_value(text);
+  return digits >= 0 ? digits : long_field_int32(text);
 }
 
 // Number text of a value that may lie outside 32 bits: the sign position,
@@ -329,6 +376,41 @@ uint64_t load_word(const char* p) {
   return true;
 }
 
+// The words of the key as key_words, key_case_bits and key_folded have
+// them.
+void fold_key_words(VariableValues& v, std::string_view key) {
+  const size_t n = key.size();
+  v.key_words = 0;
+  if (n < 8 || n > 64) return;
+  for (char c : key)
+    if (c >= 'a' && c <= 'z') return;
+  int w = 0;
+  const auto add_word = [&](size_t at) {
+    uint64_t case_bits = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      const char c = key[at + i];
+      if (c >= 'A' && c <= 'Z') case_bits |= uint64_t{0x20} << (8 * i);
+    }
+    v.key_case_bits[w] = case_bits;
+    v.key_folded[w] = load_word(key.data() + at) | case_bits;
+    ++w;
+  };
+  for (size_t at = 0; at + 8 < n; at += 8) add_word(at);
+  add_word(n - 8);
+  v.key_words = w;
+}
+
+// Whether the bytes at p, upper-cased, are those of the key.  Only an
+// upper-case letter's byte can match either case of it: another byte with
+// the case bit set is that letter in lower case or the letter itself.
+[[gnu::always_inline]] inline bool same_key_bytes(const VariableValues& v, const char* p, std::string_view key) {
+  if (v.key_words == 0) return same_upper_bytes(p, key);
+  const int last = v.key_words - 1;
+  for (int w = 0; w < last; ++w)
+    if ((load_word(p + 8 * w) | v.key_case_bits[w]) != v.key_folded[w]) return false;
+  return (load_word(p + key.size() - 8) | v.key_case_bits[last]) == v.key_folded[last];
+}
+
 // The position of the frame key in the upper-cased line, as
 // find_text(1, line_upper, key) gives it.  A key with commas can only
 // stand where the line has commas at the same distances: the comma marks
@@ -344,6 +426,7 @@ int find_key(CheckerState& state, int& key_comma_index) {
     v.key_commas.clear();
     for (size_t i = 0; i < key.size(); ++i)
       if (key[i] == ',') v.key_commas.push_back(static_cast<uint32_t>(i));
+    fold_key_words(v, key);
   }
   if (v.key_commas.empty()) {
     textrec::upper_case_into(state.line_text, state.line_upper);
@@ -380,7 +463,7 @@ int find_key(CheckerState& state, int& key_comma_index) {
         if (at + key.size() > line.size()) return 0;  // the later places lie further on
         bool fits = true;
         for (int j = 1; j < m - 1 && fits; ++j) fits = v.comma_at[i + j] - 1u == at + v.key_commas[static_cast<size_t>(j)];
-        if (fits && same_upper_bytes(line.data() + at, key)) {
+        if (fits && same_key_bytes(v, line.data() + at, key)) {
           key_comma_index = i;
           return static_cast<int>(at) + 1;
         }
@@ -394,7 +477,7 @@ int find_key(CheckerState& state, int& key_comma_index) {
     for (; places != 0; places &= places - 1) {
       const size_t at = base + static_cast<size_t>(std::countr_zero(places));
       if (at + key.size() > line.size()) return 0;  // the later places lie further on
-      if (same_upper_bytes(line.data() + at, key)) return static_cast<int>(at) + 1;
+      if (same_key_bytes(v, line.data() + at, key)) return static_cast<int>(at) + 1;
     }
   }
   return 0;
@@ -442,20 +525,29 @@ int find_frame_part(CheckerState& state, int& c1_index) {
 
 // Offset, bit, bit index and length, with the range and length checks.
 // Returns false when a fault line was written.
-bool cut_position(CheckerState& state, int c1, int c1_index) {
+[[gnu::always_inline]] inline bool cut_position(CheckerState& state, int c1, int c1_index) {
   VariableValues& v = state.variable;
   textrec::set_section(section::kOffsetAndBit);
   // The three commas after c1, from the list when there is one.
   const bool listed = v.comma_count >= 0;
-  const int i2 = listed ? next_listed(v, c1_index) : 0, i3 = listed ? next_listed(v, i2) : 0;
-  const int i4 = listed ? next_listed(v, i3) : 0;
+  // The usual line has the three in the list after c1, and each field
+  // stands between two of them: cut without the checks of a general cut.
+  const bool in_order = listed && c1_index >= 0 && c1_index + 3 < v.comma_count;
+  const std::string_view line = state.line_text;
+  const auto field = [&](int a, int b) __attribute__((always_inline)) {
+    return in_order ? std::string_view(line.data() + a, static_cast<size_t>(b - a - 1)) : between(line, a, b);
+  };
+  const int i2 = in_order ? c1_index + 1 : listed ? next_listed(v, c1_index) : 0;
+  const int i3 = in_order ? c1_index + 2 : listed ? next_listed(v, i2) : 0;
+  const int i4 = in_order ? c1_index + 3 : listed ? next_listed(v, i3) : 0;
+  const auto listed_comma = [&](int i) __attribute__((always_inline)) { return in_order ? v.comma_at[i] : listed_position(v, i); };
   // (The commas are those of the upper-cased line, and the number syntax
   // reads its letters in either case: the fields are cut from the line as
   // read.)
-  int c2 = listed ? listed_position(v, i2) : next_comma(state, state.line_text, c1);
-  v.offset = field_int32(between(state.line_text, c1, c2));
-  int c3 = listed ? listed_position(v, i3) : next_comma(state, state.line_text, c2);
-  v.bit = field_int16(between(state.line_text, c2, c3));
+  int c2 = listed ? listed_comma(i2) : next_comma(state, line, c1);
+  v.offset = field_int32(field(c1, c2));
+  int c3 = listed ? listed_comma(i3) : next_comma(state, line, c2);
+  v.bit = field_int16(field(c2, c3));
 
   textrec::set_section(section::kLengthChecks);
   v.bit_index = static_cast<int64_t>(v.offset) * 8 + v.bit;
@@ -463,8 +555,8 @@ bool cut_position(CheckerState& state, int c1, int c1_index) {
     report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
-  int c4 = listed ? listed_position(v, i4) : next_comma(state, state.line_text, c3);
-  v.bit_length = field_int16(between(state.line_text, c3, c4));
+  int c4 = listed ? listed_comma(i4) : next_comma(state, line, c3);
+  v.bit_length = field_int16(field(c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
     report_fault_line(state, {state.current_equipment.zero_length_message, " "});
@@ -496,21 +588,23 @@ void write_type_too_long(CheckerState& state) {
   report_long_fault(state, state.current_equipment.too_long_message, number_item(state.variable.bit_length));
 }
 
-// The address text, "." and the bit number, after what `out` holds.
-// (Short texts: no length check is needed.)
-void append_with_suffix(Text& out, const CheckerState& state, int32_t address, int32_t suffix) {
-  append_address_text(out, state, address);
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, suffix).ptr;
-  out += '.';
-  out.append(digits, static_cast<size_t>(end - digits));
+// The address text, "." and the bit number (0 to 15 here), at `to`.
+char* put_with_suffix(char* to, const CheckerState& state, int32_t address, int32_t suffix) {
+  to = put_usual_address_text(to, state, address);
+  *to++ = '.';
+  if (suffix >= 0 && suffix < 100) {
+    if (suffix >= 10) *to++ = static_cast<char>('0' + suffix / 10);
+    *to++ = static_cast<char>('0' + suffix % 10);
+    return to;
+  }
+  return std::to_chars(to, to + 11, suffix).ptr;
 }
 
 // The address column of a bit variable.  Plain equipment with word-bit
 // addressing counts words and numbers their bits 0 to 15, other plain
 // equipment counts single bits; S5 counts data words with bits 0 to 15;
 // S7 counts bytes with bits 0 to 7.
-void bit_address(const CheckerState& state, Text& out) {
+char* bit_address(const CheckerState& state, char* to) {
   const VariableValues& v = state.variable;
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
@@ -519,39 +613,39 @@ void bit_address(const CheckerState& state, Text& out) {
     int32_t a = textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start);
     int32_t suffix = bit_index % 16;
     textrec::set_section(section::kBitAddress);
-    return append_with_suffix(out, state, a, suffix);
+    return put_with_suffix(to, state, a, suffix);
   }
   textrec::set_section(section::kBitAddress);
   switch (eq.address_family) {
     case 0:
-      return append_address_text(out, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
+      return put_usual_address_text(to, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
     case 1:
-      return append_with_suffix(out, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
+      return put_with_suffix(to, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
     default:
-      return append_with_suffix(out, state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
+      return put_with_suffix(to, state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
   }
 }
 
 // The address column of a 16-bit or 32-bit value: words of two bytes for
 // plain equipment (from 1 for "MOD" and "984"), data words for S5, bytes
 // for S7.
-void value_address(const CheckerState& state, Text& out) {
+char* value_address(const CheckerState& state, char* to) {
   const VariableValues& v = state.variable;
   const EquipmentSettings& eq = state.current_equipment;
   const FrameSettings& fr = state.current_frame;
   switch (eq.address_family) {
-    case 0: return append_address_text(out, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
-    case 1: return append_address_text(out, state, textrec::round_to_int32(v.offset / 2 + fr.start));
-    default: return append_address_text(out, state, textrec::round_to_int32(v.offset + fr.start));
+    case 0: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
+    case 1: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset / 2 + fr.start));
+    default: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset + fr.start));
   }
 }
 
 // Text variables are addressed by byte offset on every equipment.
-void text_address(const CheckerState& state, Text& out) {
+char* text_address(const CheckerState& state, char* to) {
   textrec::set_section(section::kTextBase);
   int32_t base = state.variable.offset;
   textrec::set_section(section::kTextAddress);
-  append_address_text(out, state, textrec::round_to_int32(base + state.current_frame.start));
+  return put_usual_address_text(to, state, textrec::round_to_int32(base + state.current_frame.start));
 }
 
 // The type check and the address column.  Returns false when the length
@@ -562,7 +656,7 @@ bool form_address_column(CheckerState& state) {
   if (type == nullptr) {
     textrec::set_section(section::kTextAddress);
     report_fault_line(state, {"Unknown Type  ", v.type_designator, "  "});
-    v.address_column.clear();
+    v.address_size = 0;
     return true;
   }
   textrec::set_section(type->test_section);
@@ -570,15 +664,17 @@ bool form_address_column(CheckerState& state) {
     write_type_too_long(state);
     return false;
   }
-  v.address_column.clear();
+  char* const column = v.address_column;
+  char* end;
   switch (type->kind) {
-    case Kind::bit: bit_address(state, v.address_column); break;
+    case Kind::bit: end = bit_address(state, column); break;
     case Kind::value:
       textrec::set_section(type->test_section + 1);
-      value_address(state, v.address_column);
+      end = value_address(state, column);
       break;
-    default: text_address(state, v.address_column); break;
+    default: end = text_address(state, column); break;
   }
+  v.address_size = static_cast<int>(end - column);
   return true;
 }
 
@@ -594,15 +690,18 @@ void put_head_and_tail(char* to, const char* from, size_t n) {
 }
 
 // Copies text to `to` and returns the end of the copy.  Most parts are a
-// few bytes (the separators are one): those are copied here as two
-// overlapping words, or for 1 to 3 bytes the first, middle and last,
-// cheaper than a call.  (An empty cut may be a view without storage, which
+// few bytes (the separators are one): those are copied here as blocks of
+// sixteen or two overlapping words, or for 1 to 3 bytes the first, middle
+// and last, cheaper than a call.  (An empty cut may be a view without storage, which
 // memcpy must not be given.)
 [[gnu::always_inline]] inline char* put(char* to, std::string_view text) {
   const size_t n = text.size();
   const char* from = text.data();
-  if (n > 16) {
+  if (n > 64) {
     std::memcpy(to, from, n);
+  } else if (n > 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
     put_head_and_tail<uint64_t>(to, from, n);
   } else if (n >= 4) {
@@ -642,7 +741,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
 // from the list.  Columns 1 to 3 stand in the line one after the other,
 // so they are copied at once and their commas overwritten.  Returns false,
 // having changed nothing, for a name that starts empty (whose cut faults).
-bool build_listed_row(CheckerState& state, int p_index, int f) {
+[[gnu::always_inline]] inline bool build_listed_row(CheckerState& state, int p_index, int f) {
   VariableValues& v = state.variable;
   const std::string_view line = state.line_text;
   if (f < 2 || state.column_separator.size() != 1) return false;
@@ -654,7 +753,7 @@ bool build_listed_row(CheckerState& state, int p_index, int f) {
   const size_t trailing_size = trailing_from < leading_size ? leading_size - trailing_from : 0;
   const size_t head = static_cast<size_t>(first_empty - 1);
   const std::string_view prefix = state.current_frame.label_prefix;
-  const std::string_view address = v.address_column;
+  const std::string_view address = address_column(v);
   if (state.page != nullptr) {
     // The Variable column, for the page.
     v.name.assign(line, static_cast<size_t>(b), static_cast<size_t>(first_empty - 1 - b));
@@ -662,21 +761,21 @@ bool build_listed_row(CheckerState& state, int p_index, int f) {
   }
   const size_t total = 3 + prefix.size() + address.size() + head + trailing_size;
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  Text& row = v.row_text;
+  Text& row = next_row_text(state.occupancy);
   row.resize(total);
   char* to = row.data();
   *to++ = sep;
   to = put(put(to, prefix), address);
   *to++ = sep;
   char* columns = to;
-  std::memcpy(columns, line.data(), head);
+  put(columns, std::string_view(line.data(), head));
   columns[a - 1] = sep;
   columns[b - 1] = sep;
   for (int i = 2; i < f; ++i) columns[v.comma_at[i] - 1] = '.';
   to += head;
   *to++ = sep;
   if (trailing_size != 0) {
-    std::memcpy(to, line.data() + trailing_from, trailing_size);
+    put(to, std::string_view(line.data() + trailing_from, trailing_size));
     for (int i = 8; i < p_index; ++i)
       if (static_cast<size_t>(v.comma_at[i]) > trailing_from) to[static_cast<size_t>(v.comma_at[i]) - 1 - trailing_from] = ';';
   }
@@ -707,11 +806,21 @@ void build_row_text(CheckerState& state) {
   std::string_view leading;
   if (p_index >= 8) {
     int f = 7;  // where the name's first empty field starts, as an index of the list
+#if defined(__SSE2__)
+    // The six distances at once: the first comma i of 1 to 6 that the next
+    // one follows directly.  (Lanes past them are left out.)
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.comma_at + 1));
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.comma_at + 2));
+    const unsigned next_to = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_sub_epi16(to, from), _mm_set1_epi16(1)))) & 0xFFF;
+    if (next_to != 0) f = 1 + std::countr_zero(next_to) / 2;
+#else
     for (int i = 1; i < 7; ++i)
       if (v.comma_at[i + 1] - v.comma_at[i] == 1) {
         f = i;
         break;
       }
+#endif
     if (build_listed_row(state, p_index, f)) return;
     need_comma_marks(state);
     p = v.comma_at[p_index];
@@ -749,14 +858,14 @@ void build_row_text(CheckerState& state) {
   // replacements can never go over the length limit (the line is at most
   // 32767 bytes): only the whole row can.
   const std::string_view prefix = state.current_frame.label_prefix;
-  const std::string_view address = state.variable.address_column;
+  const std::string_view address = address_column(state.variable);
   const size_t total = 5 * sep.size() + prefix.size() + address.size() + column1.size() + column2.size() +
                        name_fields.size() + trailing_fields.size();
   Text& name = state.variable.name;
   name.resize(name_fields.size());
   put_replacing_commas(name.data(), state, name_fields, '.');
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  Text& row = state.variable.row_text;
+  Text& row = next_row_text(state.occupancy);
   row.resize(total);
   char* to = put(put(put(row.data(), sep), prefix), address);
   to = put(put(put(put(to, sep), column1), sep), column2);
@@ -775,8 +884,7 @@ void process_variable_line(CheckerState& state) {
   if (!cut_position(state, c1, c1_index)) return;
   if (!form_address_column(state)) return;
   build_row_text(state);
-  place_variable(state, static_cast<int32_t>(state.variable.bit_index), state.variable.bit_length,
-                 state.variable.row_text);
+  place_variable(state, static_cast<int32_t>(state.variable.bit_index), state.variable.bit_length);
 }
 
 }  // namespace frame

@@ -58,7 +58,7 @@ void write_file_bytes(int number, const char* data, size_t size) { append_bytes(
 
 void write_file_line(int number, const char* data, size_t size) {
   FileEntry& f = output_entry(number);
-  if (size + 2 <= kBufferSize - f.pos) {  // the usual case: the line fits
+  if (size + 2 <= kBufferSize - f.pos) {  // the line fits
     char* to = f.buffer.get() + f.pos;
     std::memcpy(to, data, size);
     to[size] = '\r';

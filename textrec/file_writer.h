@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "textrec/file_table.h"
 
@@ -15,6 +16,11 @@ namespace textrec {
 void write_file_bytes(int number, const char* data, size_t size);
 // The same for a record: the bytes, then CR LF, and the column back to 0.
 void write_file_line(int number, const char* data, size_t size);
+// The usual case of write_file_line, inline since every record written
+// comes here: a record of at most kShortRecord bytes for a file open for
+// output whose buffer has room for it.  Returns false, having done
+// nothing, in every other case.
+inline bool write_file_line_in_buffer(int number, const char* data, size_t size);
 // The 8-bit output column of an open output or append file.
 uint8_t& file_output_column(int number);
 // Writes out the buffer; keeps what could not be written and raises
@@ -22,5 +28,41 @@ uint8_t& file_output_column(int number);
 void flush_buffer(FileEntry& f);
 // The error number of a failed write or close (61 for a full disk, else 57).
 int write_error_number(int err);
+
+// The longest record write_file_line_in_buffer takes.
+constexpr size_t kShortRecord = 128;
+
+// Copies n bytes, at most kShortRecord: in blocks of sixteen (the last one
+// overlapping those before), or for fewer two overlapping words, cheaper
+// than a call.
+inline void copy_record_bytes(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+inline bool write_file_line_in_buffer(int number, const char* data, size_t size) {
+  if (number < 1 || number > 255 || size > kShortRecord) return false;
+  FileEntry& f = g_file_table[static_cast<size_t>(number)];
+  if (!f.open || f.mode == FileMode::input || size + 2 > kBufferSize - f.pos) return false;
+  char* to = f.buffer.get() + f.pos;
+  copy_record_bytes(to, data, size);
+  to[size] = '\r';
+  to[size + 1] = '\n';
+  f.pos += size + 2;
+  f.column = 0;
+  return true;
+}
 
 }  // namespace textrec

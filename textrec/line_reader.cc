@@ -62,16 +62,19 @@ namespace {
 // The end of the plain line that starts at p, within `rest` bytes of the
 // buffer: the position of its carriage return, or -1 when the line holds a
 // line feed, NUL or 1Ah before it, or has none in those bytes.  The usual
-// line holds no other control byte, which sixteen bytes at a time tell; a
-// tab or another control byte is stepped over one by one.  (The buffer
-// may be read up to sixteen bytes past `rest`.)
+// line holds no other control byte, which thirty-two bytes at a time
+// tell; a tab or another control byte is stepped over one by one.  (The
+// buffer may be read up to thirty-two bytes past `rest`.)
 long plain_line_end(const char* p, size_t rest) {
   size_t at = 0;
 #if defined(__SSE2__)
   const __m128i highest = _mm_set1_epi8(kEofByte);
+  const auto control_marks = [&](size_t from) __attribute__((always_inline)) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+  };
   while (at < rest) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    unsigned controls = control_marks(at) | control_marks(at + 16) << 16;
     for (; controls != 0; controls &= controls - 1) {
       const size_t i = at + static_cast<size_t>(std::countr_zero(controls));
       if (i >= rest) return -1;
@@ -79,7 +82,7 @@ long plain_line_end(const char* p, size_t rest) {
       if (c == '\r') return static_cast<long>(i);
       if (c == '\n' || c == 0 || c == kEofByte) return -1;
     }
-    at += 16;
+    at += 32;
   }
   return -1;
 #else

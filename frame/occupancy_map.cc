@@ -108,12 +108,6 @@ void make_clear_map(OccupancyMap& map, int16_t map_size) {
   map.first_bits.assign((entries + 63) / 64, 0);
 }
 
-bool is_clear_map(const OccupancyMap& map, int16_t map_size) {
-  const size_t entries = static_cast<size_t>(map_size) + 1;
-  return map.units.size() == entries && map.row_of.size() == entries && map.placed == 0 &&
-         map.first_bits.size() == (entries + 63) / 64 && map.last_start == -1 && map.used_end == 0;
-}
-
 Text& add_row(OccupancyMap& map) {
   map.placed_rows.emplace_back();
   map.taken_lengths.emplace_back();

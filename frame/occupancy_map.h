@@ -13,10 +13,8 @@
 
 namespace frame {
 
-// A map of bits 0 to map_size with every bit free.  (A map is also empty
-// after a summary; is_clear_map tells whether its tables have the size.)
+// A map of bits 0 to map_size with every bit free.
 void make_clear_map(OccupancyMap& map, int16_t map_size);
-bool is_clear_map(const OccupancyMap& map, int16_t map_size);
 
 // Where the row text of the line being handled is built: the map's row
 // after those placed (a row kept from an earlier frame, already written,

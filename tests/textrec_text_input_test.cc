@@ -68,6 +68,8 @@ const std::vector<LineCase>& line_cases() {
       {"a\n\rb\r\n", {"a\n\rb"}},
       {"a\n\r\rb", {"a\n\r", "b"}},
       {std::string("a\0b\r\n", 5), {"ab"}},
+      // NUL and 1Ah a line or more after the first line end.
+      {std::string("a\r\nb\0c\r\nd\0\0e\r\nf\x1A" "g\r\n", 19), {"a", "bc", "de", "f"}},
       {"", {}},
       {"\r\n\r\n", {"", ""}},
   };

@@ -68,11 +68,25 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
 
 // Frees the `taken` bits a variable took, from its first one: a conflict
 // may have stopped it short of its length.  Eight units at a time, the
-// last eight overlapping those before.
+// last eight overlapping those before; up to 32 units (the longest value
+// variables) by two or four fixed stores, which the compiler does not turn
+// into a call.
 void clear_units(int16_t* units, int32_t taken) {
 #if defined(__SSE2__)
   if (taken >= 8) {
     const __m128i zero = _mm_setzero_si128();
+    const auto clear_eight = [&](int32_t at) __attribute__((always_inline)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), zero);
+    };
+    if (taken <= 32) {
+      clear_eight(0);
+      clear_eight(taken - 8);
+      if (taken > 16) {
+        clear_eight(8);
+        clear_eight(taken - 16);
+      }
+      return;
+    }
     for (int32_t at = 0; at + 8 < taken; at += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), zero);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(units + taken - 8), zero);
     return;

@@ -276,14 +276,20 @@ std::string_view between(std::string_view text, int a, int b) { return textrec::
 // The value of a field of one to four decimal digits, the usual one, or -1.
 [[gnu::always_inline]] inline int32_t short_digits_value(std::string_view text) {
   const size_t n = text.size();
-  if (n == 0 || n > 4) return -1;
-  int32_t v = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned d = static_cast<unsigned char>(text[i]) - static_cast<unsigned>('0');
-    if (d > 9) return -1;
-    v = v * 10 + static_cast<int32_t>(d);
+  if (n - 1 > 3) return -1;  // (n 0 wraps round)
+  // Digit by digit without a loop: each digit read only where the field
+  // has it; a byte that is not a digit gives a value above 9.
+  const auto digit = [&](size_t i) __attribute__((always_inline)) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - static_cast<unsigned>('0');
+  };
+  unsigned v = digit(0), worst = v;
+  for (size_t i = 1; i < 4; ++i) {
+    if (i == n) break;
+    const unsigned d = digit(i);
+    worst = d > worst ? d : worst;
+    v = v * 10 + d;
   }
-  return v;
+  return worst > 9 ? -1 : static_cast<int32_t>(v);
 }
 
 // (The field of a few digits is read inline, the others by a call.)

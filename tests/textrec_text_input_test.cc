@@ -68,6 +68,8 @@ const std::vector<LineCase>& line_cases() {
       {"a\n\rb\r\n", {"a\n\rb"}},
       {"a\n\r\rb", {"a\n\r", "b"}},
       {std::string("a\0b\r\n", 5), {"ab"}},
+      // NUL and 1Ah a line or more after the first line end.
+      {std::string("a\r\nb\0c\r\nd\0\0e\r\nf\x1A" "g\r\n", 19), {"a", "bc", "de", "f"}},
       {"", {}},
       {"\r\n\r\n", {"", ""}},
   };
@@ -183,6 +185,47 @@ TEST_F(FileTest, ItemsAcrossLines) {
     EXPECT_EQ(a, c.a) << c.bytes;
     EXPECT_EQ(b, c.b) << c.bytes;
     close_file(1);
+  }
+}
+
+// Items read the same wherever their end falls in the buffer: at the
+// comma, between CR and LF, or past its last byte; and the lines counted
+// after them do not depend on it either.
+TEST_F(FileTest, ItemsAtTheBufferEnd) {
+  struct Case { std::string bytes; Text text; double number; Text rest_line; int64_t lines; } cases[] = {
+      {"ab,123,z\r\n", "ab", 123, "z", 1},
+      {"ab,123\r\nz\r\n", "ab", 123, "z", 2},
+      {"ab\r\n007,z", "ab", 7, "z", 2},
+      {"ab\r123\rz", "ab", 123, "z", 3},
+      {" \tab \r\n 123 ,z", "ab", 123, "z", 2},
+      {"ab\r\n123456789012345,z", "ab", 123456789012345.0, "z", 2},
+      {"ab\r\n1234567890123456,z", "ab", 1234567890123456.0, "z", 2},
+      {"ab\r\n12\n3,z", "ab", 123, "z", 2},
+      {",,z", "", 0, "z", 1},
+  };
+  for (const Case& c : cases) {
+    for (size_t before = 0; before <= 12; ++before) {
+      // Lines of blanks before the case that bring its bytes to `before`
+      // bytes from the end of the first buffer (none for before 0).
+      std::string filler;
+      int64_t filler_lines = 0;
+      for (size_t left = before == 0 ? 0 : 256 * 1024 - (c.bytes.size() - before); left != 0; ++filler_lines) {
+        const size_t line = left - 2 > 1000 ? 1000 : left - 2;
+        filler += std::string(line, ' ') + "\r\n";
+        left -= line + 2;
+      }
+      SCOPED_TRACE(c.bytes + " at " + std::to_string(before));
+      open_bytes(filler + c.bytes);
+      for (int64_t i = 0; i < filler_lines; ++i) read_line(1);
+      Text t = "old";
+      double x = -1;
+      read_items(1, t, x);
+      EXPECT_EQ(t, c.text);
+      EXPECT_EQ(x, c.number);
+      EXPECT_EQ(read_line(1), c.rest_line);
+      EXPECT_EQ(lines_read(1), c.lines + filler_lines);
+      close_file(1);
+    }
   }
 }
 

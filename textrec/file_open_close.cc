@@ -106,6 +106,7 @@ void open_text_file(const Text& name, int number, FileMode mode) {
   f.name = name;
   f.fd = fd;
   f.buffer = new_file_buffer();
+  if (mode != FileMode::input) f.record_limit = kBufferSize;
   if (mode == FileMode::append) position_for_append(f);
   if (mode != FileMode::input) refresh_stop_text();
 }

@@ -53,9 +53,11 @@ inline void copy_record_bytes(char* to, const char* from, size_t n) {
 }
 
 inline bool write_file_line_in_buffer(int number, const char* data, size_t size) {
-  if (number < 1 || number > 255 || size > kShortRecord) return false;
+  if (static_cast<unsigned>(number) - 1u > 254u || size > kShortRecord) return false;
   FileEntry& f = g_file_table[static_cast<size_t>(number)];
-  if (!f.open || f.mode == FileMode::input || size + 2 > kBufferSize - f.pos) return false;
+  // One test for an entry not open for output or append and for a record
+  // that does not fit in the room left (pos is at most record_limit there).
+  if (f.pos + size + 2 > f.record_limit) return false;
   char* to = f.buffer.get() + f.pos;
   copy_record_bytes(to, data, size);
   to[size] = '\r';

@@ -50,8 +50,10 @@ void end_line_after_cr(FileEntry& f) {
 
 // Each kind is searched again only once the read has passed where it was
 // last found, so a buffer is scanned at most once per kind, however densely
-// the kinds alternate (a tail of NUL bytes, lines of line feeds); the kinds
-// that a file does not hold cost one search per buffer.
+// the kinds alternate (a tail of NUL bytes, lines of line feeds).  CR and
+// LF are searched first; NUL and 1Ah, which a text file seldom holds, only
+// up to the nearer of them: the entry then stands at that CR or LF, where
+// none of its kind comes before, and the end found is the same.
 size_t plain_run_end(FileEntry& f) {
   static constexpr char kSpecials[] = {'\r', '\n', '\0', kEofByte};
   const char* buf = f.buffer.get();
@@ -59,8 +61,9 @@ size_t plain_run_end(FileEntry& f) {
   for (size_t k = 0; k < 4; ++k) {
     size_t& at = f.next_special[k];
     if (!f.specials_known || at < f.pos) {
-      const void* hit = std::memchr(buf + f.pos, kSpecials[k], f.len - f.pos);
-      at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - buf) : f.len;
+      const size_t limit = k < 2 ? f.len : end;
+      const void* hit = std::memchr(buf + f.pos, kSpecials[k], limit - f.pos);
+      at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - buf) : limit;
     }
     if (at < end) end = at;
   }

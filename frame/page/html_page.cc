@@ -531,26 +531,6 @@ char* copy_number(char* to, int32_t n) {
   return to + digits;
 }
 
-// An address in the equipment's notation, as append_address_text writes it
-// for the map (upper-case hexadecimal of the unsigned pattern, or decimal
-// padded with "0" to four characters for "984" equipment, or plain
-// decimal), written straight into the grid: at most 12 bytes.
-char* copy_address(char* to, const EquipmentSettings& eq, int32_t address) {
-  if (eq.hex_addresses) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    uint32_t v = static_cast<uint32_t>(address);
-    int n = 1;
-    while (n < 8 && (v >> (4 * n)) != 0) ++n;
-    for (int i = n; i-- > 0; v >>= 4) to[i] = kDigits[v & 15];
-    return to + n;
-  }
-  if (!eq.zero_pad) return copy_number(to, address);
-  char digits[12];
-  const size_t size = static_cast<size_t>(copy_number(digits, address) - digits);
-  if (eq.zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');
-  return std::copy_n(digits, size, to);
-}
-
 char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
   to = copy(to, count == 1 ? w.bit : w.bits);
   to = copy_number(to, from);
@@ -737,7 +717,7 @@ char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
   }
   // The equipment's name may hold anything, the address text only digits,
   // letters and a sign.
-  to = copy_address(to, eq, a);
+  to = put_usual_address_text(to, state, a);
   if (suffix) {
     to[0] = '.';
     to[1] = '0';

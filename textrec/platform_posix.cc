@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "textrec/platform.h"
+#include "textrec/stop_text.h"
 
 namespace textrec::platform {
 
@@ -123,16 +124,6 @@ bool is_path_separator(char c) { return c == '/'; }
 
 namespace {
 
-// The stop message lives in two buffers: set_stop_text fills the one not
-// in use and then points the handler at it, so that an interrupt never
-// meets a half-written text.
-constexpr size_t kStopTextSize = 4096;
-char g_stop_head[256];
-size_t g_stop_head_size = 0;
-char g_stop_texts[2][kStopTextSize];
-size_t g_stop_sizes[2] = {0, 0};
-volatile sig_atomic_t g_stop_current = 0;
-
 void write_all(const char* text, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(2, text, size);
@@ -144,23 +135,14 @@ void write_all(const char* text, size_t size) {
 
 void on_stop_signal(int signal_number) {
   const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
-  write_all(g_stop_head, g_stop_head_size);
-  write_all(name, std::strlen(name));
-  const int current = g_stop_current;
-  write_all(g_stop_texts[current], g_stop_sizes[current]);
+  stop_text::write_message(name, write_all);
   _exit(128 + signal_number);
-}
-
-size_t copy_cut(char* to, size_t room, const std::string& text) {
-  const size_t n = text.size() < room ? text.size() : room;
-  std::memcpy(to, text.data(), n);
-  return n;
 }
 
 }  // namespace
 
 void catch_stop_signals(const std::string& head) {
-  g_stop_head_size = copy_cut(g_stop_head, sizeof g_stop_head, head);
+  stop_text::set_head(head);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = on_stop_signal;
@@ -168,11 +150,7 @@ void catch_stop_signals(const std::string& head) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
-void set_stop_text(const std::string& text) {
-  const int next = 1 - g_stop_current;
-  g_stop_sizes[next] = copy_cut(g_stop_texts[next], kStopTextSize, text);
-  g_stop_current = next;
-}
+void set_stop_text(const std::string& text) { stop_text::set_text(text); }
 
 int64_t stack_bytes_below(const char* position, const char* base) {
   struct rlimit limit;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "textrec/platform.h"
+#include "textrec/stop_text.h"
 
 namespace textrec::platform {
 
@@ -136,15 +137,6 @@ bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
 namespace {
 
-// The stop message lives in two buffers: set_stop_text fills the one not
-// in use and then points the handler at it.
-constexpr size_t kStopTextSize = 4096;
-char g_stop_head[256];
-size_t g_stop_head_size = 0;
-char g_stop_texts[2][kStopTextSize];
-size_t g_stop_sizes[2] = {0, 0};
-volatile LONG g_stop_current = 0;
-
 void write_all(const char* text, size_t size) {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(size), &written, nullptr);
@@ -160,32 +152,19 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_CLOSE_EVENT: name = "closing the console"; number = 1; break;  // as SIGHUP
     default: return FALSE;
   }
-  write_all(g_stop_head, g_stop_head_size);
-  write_all(name, std::strlen(name));
-  const LONG current = g_stop_current;
-  write_all(g_stop_texts[current], g_stop_sizes[current]);
+  stop_text::write_message(name, write_all);
   ExitProcess(static_cast<UINT>(128 + number));
   return TRUE;
-}
-
-size_t copy_cut(char* to, size_t room, const std::string& text) {
-  const size_t n = text.size() < room ? text.size() : room;
-  std::memcpy(to, text.data(), n);
-  return n;
 }
 
 }  // namespace
 
 void catch_stop_signals(const std::string& head) {
-  g_stop_head_size = copy_cut(g_stop_head, sizeof g_stop_head, head);
+  stop_text::set_head(head);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-void set_stop_text(const std::string& text) {
-  const LONG next = 1 - g_stop_current;
-  g_stop_sizes[next] = copy_cut(g_stop_texts[next], kStopTextSize, text);
-  InterlockedExchange(&g_stop_current, next);
-}
+void set_stop_text(const std::string& text) { stop_text::set_text(text); }
 
 int64_t stack_bytes_below(const char* position, const char*) {
   ULONG_PTR low = 0, high = 0;

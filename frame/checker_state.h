@@ -49,21 +49,40 @@ struct FrameSettings {
   Text label_prefix;               // put before every address column
 };
 
+// Where one placed variable's row stands in the map's row texts, and how
+// many bits its variable took: a conflict may have stopped it short.
+struct PlacedRow {
+  uint32_t gap_from = 0;           // its gap line, when one was made at placing; else row_from
+  uint32_t row_from = 0;
+  uint32_t row_size = 0;           // without the CR LF that follows it
+  int32_t first = 0;               // its first bit
+  int32_t taken = 0;
+};
+
 // Which bits of the current frame are taken, and by which variable.
 struct OccupancyMap {
   // Per bit: 0 free, n > 0 first bit of a variable n bits long, -1 taken by
   // a variable that starts lower.  Indices 0 to map_size.
   std::vector<int16_t> units;
-  // Per first bit: where the row text of the variable that starts there
-  // stands in placed_rows; a later bit of a variable finds its row at the
-  // variable's first bit (holder_row).  Indices 0 to map_size.
+  // Per first bit: the index in `rows` of the variable that starts there;
+  // a later bit of a variable finds its row at the variable's first bit
+  // (holder_row).  Indices 0 to map_size.
   std::vector<uint16_t> row_of;
-  // The row texts of the variables placed since clearing, the first
-  // `placed` of them; the others are kept to be built over.  Beside each,
-  // how many bits its variable took: a conflict may have stopped it short.
-  std::vector<Text> placed_rows;
-  std::vector<int32_t> taken_lengths;
-  size_t placed = 0;
+  // The row texts of the variables placed since clearing, in the order
+  // they were placed, each followed by CR LF: rows_used bytes of
+  // rows_text (which only grows, to be built over).  While every variable
+  // came after the bits of the one before (rows_in_order), the usual
+  // order, each row follows its gap line, made as it was placed, and the
+  // text is the frame's rows and gap lines as the summary writes them.
+  Text rows_text;
+  size_t rows_used = 0;
+  std::vector<PlacedRow> rows;
+  bool rows_in_order = true;
+  int32_t ordered_end = 0;         // in order: one past the bits the last row took
+  int32_t ordered_gap = 0;         // in order: free bits before it not written as a gap line
+  int32_t gap_unit_size = 0;       // in order: the unit size the gap lines were made for
+  uint32_t gap_size = 0;           // the gap line made for the row being built, with its CR LF
+  uint32_t row_size = 0;           // the size of the row being built
   // The first bits (units above 0) a bit per bit, 64 to a word, so that the
   // summary finds the rows in order a word at a time.
   std::vector<uint64_t> first_bits;

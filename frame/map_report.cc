@@ -1,6 +1,7 @@
 #include "frame/map_report.h"
 
 #include "frame/page/html_page.h"
+#include "frame/sections.h"
 #include "textrec/text_output.h"
 #include "textrec/warnings.h"
 
@@ -103,6 +104,25 @@ void report_gap(CheckerState& state, std::string_view gap_line) { textrec::print
 
 void report_free_space(CheckerState& state, std::string_view free_space_line) {
   textrec::print_line(state.map_file, free_space_line);
+}
+
+void report_rows_as_built(CheckerState& state, const Text& rows_text, const std::vector<PlacedRow>& rows) {
+  const PlacedRow& end = rows.back();
+  const std::string_view text(rows_text.data(), end.row_from + end.row_size + 2);
+  if (text.size() <= textrec::room_before_write(state.map_file)) {
+    textrec::print_lines(state.map_file, text);
+    return;
+  }
+  // The map's buffer is written out among these lines: a fault of that
+  // write arises under the error line number of the line it is in, so each
+  // line is written in its own section.
+  for (const PlacedRow& row : rows) {
+    if (row.gap_from < row.row_from) {
+      textrec::SectionScope gap_section(section::kGap);
+      textrec::print_lines(state.map_file, text.substr(row.gap_from, row.row_from - row.gap_from));
+    }
+    textrec::print_lines(state.map_file, text.substr(row.row_from, row.row_size + 2));
+  }
 }
 
 Text run_verdict(const CheckerState& state) {

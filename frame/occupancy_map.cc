@@ -95,21 +95,42 @@ void clear_units(int16_t* units, int32_t taken) {
   for (int32_t at = 0; at < taken; ++at) units[at] = 0;
 }
 
-// The gap line: the message, then the number text of the gap (its sign
-// position, blank or "-", then the digits).  The free-space line is
-// written the same way.  (Called in the gap's section.)
-void write_gap_line(CheckerState& state, int32_t shown, bool free_space) {
+// The longest gap line, with its CR LF: the French message and a
+// negative 32-bit number.
+constexpr size_t kLongestGapLine = 24;
+
+// The gap line at `to`: the message, then the number text of the gap (its
+// sign position, blank or "-", then the digits).  The free-space line is
+// made the same way.  Returns its end.
+char* put_gap_line(char* to, bool english, int32_t shown) {
   // The message of the run's language and its blank, sixteen bytes copied
-  // at once.
+  // at once (the room is kLongestGapLine).
   static constexpr char kEnglish[16] = "; Gap = ", kFrench[16] = "; Libre = ";
-  char line[40];
-  std::memcpy(line, state.english ? kEnglish : kFrench, 16);
-  char* end = line + (state.english ? 7 : 9);
+  std::memcpy(to, english ? kEnglish : kFrench, 16);
+  char* end = to + (english ? 7 : 9);
   if (shown >= 0) *end++ = ' ';
-  end = std::to_chars(end, line + sizeof line, shown).ptr;
-  const std::string_view text(line, static_cast<size_t>(end - line));
+  return std::to_chars(end, to + kLongestGapLine, shown).ptr;
+}
+
+// Writes the gap line (the free-space line when free_space is set).
+// (Called in the gap's section.)
+void write_gap_line(CheckerState& state, int32_t shown, bool free_space) {
+  char line[kLongestGapLine];
+  const std::string_view text(line, static_cast<size_t>(put_gap_line(line, state.english, shown) - line));
   if (free_space) report_free_space(state, text);
   else report_gap(state, text);
+}
+
+// The gap of `gap` free bits as the summary shows it: in frame elements
+// when it is a whole number of them, else in bits.
+int32_t shown_gap(int32_t gap, int32_t unit_size) { return gap % unit_size != 0 ? gap : gap / unit_size; }
+
+// Whether a variable placed at first_bit keeps the rows in order: it comes
+// after the bits of the rows before it, and their gap lines were made for
+// the same unit size.  (The summary may come after an equipment section
+// has cleared the unit size: the rows are then written one by one.)
+bool comes_in_order(const OccupancyMap& map, int32_t first_bit, int32_t unit_size) {
+  return map.rows_in_order && first_bit >= map.ordered_end && (map.rows.empty() || unit_size == map.gap_unit_size);
 }
 
 }  // namespace
@@ -122,10 +143,24 @@ void make_clear_map(OccupancyMap& map, int16_t map_size) {
   map.first_bits.assign((entries + 63) / 64, 0);
 }
 
-Text& add_row(OccupancyMap& map) {
-  map.placed_rows.emplace_back();
-  map.taken_lengths.emplace_back();
-  return map.placed_rows[map.placed];
+char* start_row_text(CheckerState& state, int32_t first_bit, size_t size) {
+  OccupancyMap& map = state.occupancy;
+  const size_t need = map.rows_used + kLongestGapLine + size + 2;
+  if (map.rows_text.size() < need) map.rows_text.resize(std::max(need, 2 * map.rows_text.size()));
+  char* const at = map.rows_text.data() + map.rows_used;
+  char* row = at;
+  const int32_t unit_size = state.current_frame.unit_size;
+  if (comes_in_order(map, first_bit, unit_size) && unit_size != 0) {
+    const int32_t gap = map.ordered_gap + (first_bit - map.ordered_end);
+    if (gap > 0) {
+      row = put_gap_line(at, state.english, shown_gap(gap, unit_size));
+      *row++ = '\r';
+      *row++ = '\n';
+    }
+  }
+  map.gap_size = static_cast<uint32_t>(row - at);
+  map.row_size = static_cast<uint32_t>(size);
+  return row;
 }
 
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) {
@@ -140,10 +175,21 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) 
     return;
   }
   map.units[first] = bit_length;
+  const int32_t unit_size = state.current_frame.unit_size;
+  const bool in_order = comes_in_order(map, bit_index, unit_size);
   // The row text was built where the map keeps it.
-  const size_t row = map.placed++;
+  const size_t row = map.rows.size();
+  PlacedRow& placed = map.rows.emplace_back();
+  placed.gap_from = static_cast<uint32_t>(map.rows_used);
+  placed.row_from = placed.gap_from + map.gap_size;
+  placed.row_size = map.row_size;
+  placed.first = bit_index;
+  placed.taken = 1;
+  char* const row_end = map.rows_text.data() + placed.row_from + placed.row_size;
+  row_end[0] = '\r';
+  row_end[1] = '\n';
+  map.rows_used = placed.row_from + placed.row_size + 2;
   map.row_of[first] = static_cast<uint16_t>(row);
-  map.taken_lengths[row] = 1;
   map.used_end = std::max(map.used_end, bit_index + 1);
   report_placed_variable(state, bit_index);
   textrec::set_section(section::kPlaceLaterBits);
@@ -151,15 +197,25 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) 
   // conflict lines are written.
   const int32_t taken = take_later_bits(map.units.data() + first, bit_length);
   map.used_end = std::max(map.used_end, bit_index + taken);
-  map.taken_lengths[row] = taken;
+  map.rows.back().taken = taken;
   map.first_bits[first / 64] |= uint64_t{1} << (first % 64);
+  // In order, the free bits before the row were written as its gap line
+  // or are carried to the next one (the frame has no unit size).
+  if (in_order) {
+    map.ordered_gap = unit_size != 0 ? 0 : map.ordered_gap + (bit_index - map.ordered_end);
+    map.ordered_end = bit_index + taken;
+    map.gap_unit_size = unit_size;
+  } else {
+    map.rows_in_order = false;
+  }
   if (taken < bit_length) write_conflict(state, bit_index + taken, false);
 }
 
-const Text& holder_row(const OccupancyMap& map, int32_t bit) {
+std::string_view holder_row(const OccupancyMap& map, int32_t bit) {
   size_t at = static_cast<size_t>(bit);
   while (at > 0 && map.units[at] < 0) --at;
-  return map.placed_rows[map.row_of[at]];
+  const PlacedRow& row = map.rows[map.row_of[at]];
+  return std::string_view(map.rows_text.data() + row.row_from, row.row_size);
 }
 
 void write_pending_gap(CheckerState& state, bool free_space) {
@@ -167,8 +223,7 @@ void write_pending_gap(CheckerState& state, bool free_space) {
   int32_t unit_size = state.current_frame.unit_size;
   textrec::SectionScope gap_section(section::kGap);
   if (map.pending_gap <= 0 || unit_size == 0) return;
-  int32_t shown = map.pending_gap % unit_size != 0 ? map.pending_gap : map.pending_gap / unit_size;
-  write_gap_line(state, shown, free_space);
+  write_gap_line(state, shown_gap(map.pending_gap, unit_size), free_space);
   map.pending_gap = 0;
 }
 
@@ -186,18 +241,23 @@ void write_frame_summary(CheckerState& state) {
   int32_t gap = 0;
   const size_t last = static_cast<size_t>(map.last_start + 1);
   size_t at = 0;  // one past the bits taken by the rows written so far
-  for (size_t w = 0; w * 64 < last; ++w) {
-    for (uint64_t firsts = map.first_bits[w]; firsts != 0; firsts &= firsts - 1) {
-      const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(firsts));
-      if (first >= last) break;
-      map.pending_gap = gap + static_cast<int32_t>(first - at);
-      write_pending_gap(state, false);
-      gap = map.pending_gap;
-      const size_t row = map.row_of[first];
-      report_row(state, map.placed_rows[row]);
-      const int32_t taken = map.taken_lengths[row];
-      clear_units(map.units.data() + first, taken);
-      at = first + static_cast<size_t>(taken);
+  if (map.rows_in_order && (map.rows.empty() || state.current_frame.unit_size == map.gap_unit_size)) {
+    // The rows and their gap lines were made in this order as they came.
+    if (!map.rows.empty()) report_rows_as_built(state, map.rows_text, map.rows);
+    gap = map.ordered_gap;
+    at = static_cast<size_t>(map.ordered_end);
+  } else {
+    for (size_t w = 0; w * 64 < last; ++w) {
+      for (uint64_t firsts = map.first_bits[w]; firsts != 0; firsts &= firsts - 1) {
+        const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(firsts));
+        if (first >= last) break;
+        map.pending_gap = gap + static_cast<int32_t>(first - at);
+        write_pending_gap(state, false);
+        gap = map.pending_gap;
+        const PlacedRow& row = map.rows[map.row_of[first]];
+        report_row(state, std::string_view(map.rows_text.data() + row.row_from, row.row_size));
+        at = first + static_cast<size_t>(row.taken);
+      }
     }
   }
   if (last > at) gap += static_cast<int32_t>(last - at);
@@ -209,14 +269,18 @@ void write_frame_summary(CheckerState& state) {
     write_pending_gap(state, true);
   }
   // Only the bits taken since the last clearing can be other than free:
-  // those of each row were freed as it was written (a variable refused its
-  // first bit took none).  The rows stay, to be
-  // built over.
+  // those of the rows placed (a variable refused its first bit took none).
+  // The row texts stay, to be built over.
   textrec::set_section(section::kSummaryClear);
   const size_t words = (static_cast<size_t>(map.used_end) + 63) / 64;
   std::fill(map.first_bits.begin(), map.first_bits.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
+  for (const PlacedRow& row : map.rows) clear_units(map.units.data() + row.first, row.taken);
   map.used_end = 0;
-  map.placed = 0;
+  map.rows.clear();
+  map.rows_used = 0;
+  map.rows_in_order = true;
+  map.ordered_end = 0;
+  map.ordered_gap = 0;
   textrec::set_section(section::kSummaryEnd);
   map.last_start = -1;
 }

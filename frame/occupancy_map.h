@@ -7,7 +7,9 @@
 // free-space line, and empties the map.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "frame/checker_state.h"
 
@@ -16,25 +18,22 @@ namespace frame {
 // A map of bits 0 to map_size with every bit free.
 void make_clear_map(OccupancyMap& map, int16_t map_size);
 
-// Where the row text of the line being handled is built: the map's row
-// after those placed (a row kept from an earlier frame, already written,
-// whose size is mostly there already).  place_variable keeps it when the
-// first bit is free; else the next line builds over it.
-// (Inline: every variable line asks for it; a new row is added to the
-// map's rows by add_row.)
-Text& add_row(OccupancyMap& map);
-inline Text& next_row_text(OccupancyMap& map) {
-  return map.placed < map.placed_rows.size() ? map.placed_rows[map.placed] : add_row(map);
-}
+// Where the row text of the line being handled is built: `size` bytes
+// after the rows placed (over a row refused at its first bit, or kept from
+// an earlier frame).  When a variable starting at first_bit would come
+// after the bits of the rows before it, its gap line is made first, as the
+// summary would write it.  place_variable keeps the row when the first bit
+// is free; else the next line builds over it.
+char* start_row_text(CheckerState& state, int32_t first_bit, size_t size);
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text built
-// in next_row_text.  Expects 0 <= bit_index and bit_index + bit_length <=
+// at start_row_text.  Expects 0 <= bit_index and bit_index + bit_length <=
 // map_size.
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length);
 
 // Row text of the variable that holds a taken bit.  The bits a variable
 // took run unbroken from its first bit, and no other variable starts among
 // them, so its row is at the nearest first bit at or below the bit.
-const Text& holder_row(const OccupancyMap& map, int32_t bit);
+std::string_view holder_row(const OccupancyMap& map, int32_t bit);
 
 // Writes the gap line for pending_gap (the free-space line when
 // free_space is set) and sets it to 0, when it is above 0 and the frame has

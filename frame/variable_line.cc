@@ -767,9 +767,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
   }
   const size_t total = 3 + prefix.size() + address.size() + head + trailing_size;
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  Text& row = next_row_text(state.occupancy);
-  row.resize(total);
-  char* to = row.data();
+  char* to = start_row_text(state, static_cast<int32_t>(v.bit_index), total);
   *to++ = sep;
   to = put(put(to, prefix), address);
   *to++ = sep;
@@ -871,9 +869,8 @@ void build_row_text(CheckerState& state) {
   name.resize(name_fields.size());
   put_replacing_commas(name.data(), state, name_fields, '.');
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  Text& row = next_row_text(state.occupancy);
-  row.resize(total);
-  char* to = put(put(put(row.data(), sep), prefix), address);
+  char* to = put(put(put(start_row_text(state, static_cast<int32_t>(state.variable.bit_index), total), sep), prefix),
+                 address);
   to = put(put(put(put(to, sep), column1), sep), column2);
   to = put(put(put(to, sep), name), sep);
   put_replacing_commas(to, state, trailing_fields, ';');

@@ -112,6 +112,25 @@ void print_line(int channel, std::string_view text) {
   print_line_otherwise(channel, text);
 }
 
+void print_lines(int channel, std::string_view lines) {
+  if (channel != kConsole) {
+    write_file_bytes(channel, lines.data(), lines.size());
+    file_output_column(channel) = 0;
+    return;
+  }
+  while (!lines.empty()) {
+    const size_t end = lines.find("\r\n");
+    print_console(lines.substr(0, end), Sep::line_end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+  }
+}
+
+size_t room_before_write(int channel) {
+  if (static_cast<unsigned>(channel) - 1u > 254u) return 0;
+  const FileEntry& f = g_file_table[static_cast<size_t>(channel)];
+  return f.mode == FileMode::output || f.mode == FileMode::append ? kBufferSize - f.pos : 0;
+}
+
 void print_item(int channel, const char* text, Sep sep) { print_item(channel, std::string_view(text), sep); }
 void print_item(int channel, int16_t value, Sep sep) { print_item(channel, number_text(value) + " ", sep); }
 void print_item(int channel, int32_t value, Sep sep) { print_item(channel, number_text(value) + " ", sep); }

@@ -5,6 +5,8 @@
 // output); channels 1 to 255 are files open for output or append.
 #pragma once
 
+#include <cstddef>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -27,6 +29,14 @@ void print_item(int channel, int32_t value, Sep sep);
 void print_item(int channel, double value, Sep sep);
 // One text item ended by a line end: the common way to write a record.
 void print_line(int channel, std::string_view text);
+// Lines already ended by CR LF, written as they stand: the same bytes, at
+// the same moments of the buffer, as print_line of each line without its
+// CR LF.  The output column ends at 0.
+void print_lines(int channel, std::string_view lines);
+// How many bytes can be written to a file before its buffer is written
+// out (a fault of that write arises in the print that goes past them);
+// 0 for the console or a number not open for output.
+size_t room_before_write(int channel);
 
 // The current output column of a channel (files: 8-bit counter).
 int output_column(int channel);

@@ -136,6 +136,46 @@ TEST_F(FileOutput, ColumnCountsPrintableBytesAndWraps) {
   EXPECT_EQ(text.substr(84, 17), "ab\rc" + std::string(13, ' '));
 }
 
+TEST_F(FileOutput, LinesWrittenAsTheyStand) {
+  EXPECT_EQ(room_before_write(9), 256u * 1024u);
+  print_item(9, "ab", Sep::semicolon);
+  EXPECT_EQ(room_before_write(9), 256u * 1024u - 2u);
+  print_lines(9, "cd\r\n; Gap = 2\r\n");
+  EXPECT_EQ(output_column(9), 0);  // the zones start again after them
+  print_item(9, "x", Sep::comma);
+  print_item(9, "y", Sep::line_end);
+  EXPECT_EQ(room_before_write(kConsole), 0u);
+  EXPECT_EQ(written(), "abcd\r\n; Gap = 2\r\nx             y\r\n");
+}
+
+// Lines going past the buffer's room are written out in the same pieces,
+// and a write fault arises at the same moment, as line by line.
+TEST(FileOutputBuffer, LinesPastTheRoomAsLineByLine) {
+  const std::string dir = make_scratch_dir();
+  const std::string line(1000, 'r');
+  for (const bool as_block : {false, true}) {
+    open_text_file(dir + (as_block ? "/block.txt" : "/lines.txt"), 9, FileMode::output);
+    std::string block;
+    for (int i = 0; i < 300; ++i) block += line + "\r\n";
+    if (as_block) print_lines(9, block);
+    else
+      for (int i = 0; i < 300; ++i) print_line(9, line);
+    EXPECT_EQ(room_before_write(9), 256u * 1024u - (300u * 1002u - 256u * 1024u));
+    close_file(9);
+  }
+  EXPECT_EQ(read_file(dir + "/block.txt"), read_file(dir + "/lines.txt"));
+  open_text_file("/dev/full", 9, FileMode::output);
+  print_lines(9, std::string(256 * 1024 - 2, 'f') + "\r\n");  // fills the buffer, nothing written yet
+  EXPECT_EQ(room_before_write(9), 0u);
+  try {
+    print_lines(9, "g\r\n");
+    ADD_FAILURE() << "no fault when the full buffer was written out";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.error_number, 61);
+  }
+  close_all_files_quietly();
+}
+
 TEST_F(FileOutput, WritesToWrongChannelsFail) {
   auto fault_of = [](const std::function<void()>& f) {
     try { f(); } catch (const Fault& fault) { return static_cast<int>(fault.error_number); }

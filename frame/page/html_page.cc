@@ -1,6 +1,7 @@
 #include "frame/page/html_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/address_text.h"
 #include "textrec/file_guard.h"
@@ -306,6 +310,29 @@ bool is_plain(std::string_view s) {
   return plain;
 }
 
+// Whether the n bytes at s need no escaping, as is_plain.  Reads up to 15
+// bytes past them, which the caller's text has room for; they do not count.
+bool plain_bytes(const char* s, size_t n) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F);
+  const __m128i above = _mm_set1_epi8(0x7F);
+  for (size_t i = 0; i < n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // 20h to 7Eh (signed: the bytes from 80h are below 20h)...
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+    // ...other than the markup characters.
+    __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+    for (const char c : {'<', '>', '"', '\''}) markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
+    const unsigned wanted = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+    if ((plain & wanted) != wanted) return false;
+  }
+  return true;
+#else
+  return is_plain(std::string_view(s, n));
+#endif
+}
+
 // Code points of a text as the page shows it (near enough for a width).
 size_t shown_length(std::string_view s) {
   size_t n = 0;
@@ -360,20 +387,62 @@ bool nearest_int32(double x, int32_t& out) {
 
 int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size == 32 ? 32 : 16; }
 
+void add_bit_range(string& out, const Words& w, int32_t from, int32_t count) {
+  out += count == 1 ? w.bit : w.bits;
+  add_number(out, from);
+  if (count == 1) return;
+  out += w.to;
+  add_number(out, from + count - 1);
+}
+
+string bit_range(const Words& w, int32_t from, int32_t count) {
+  string out;
+  add_bit_range(out, w, from, count);
+  return out;
+}
+
 // --- the grid ----------------------------------------------------------
 //
 // A grid is built in place in PageState::grid and written as one line.
-// Each row, band or piece first makes room for the most it can take, then
-// is written without further checks.
+// Each variable and each run of free bits first makes room for the most it
+// can write, then writes without further checks.  The grid is drawn from
+// the list of its variables: between two of them, and after the last,
+// stand free bits, whose whole rows of one kind become bands.
 
 enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 
 const char kFreeClass[] = {'g', 's', 'o'};
 
+// Bytes past the room asked for that a copy in whole blocks may overwrite.
+constexpr size_t kSlack = 64;
+
+void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
+
+// Room for n more bytes of t (and the slack after them); returns where
+// they go.
+char* room(PageText& t, size_t n) {
+  if (t.bytes.size() - t.size < n + kSlack) grow(t, n);
+  return t.bytes.data() + t.size;
+}
+
+void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
+
+char* copy(char* to, std::string_view s) {
+  std::memcpy(to, s.data(), s.size());
+  return to + s.size();
+}
+
+// The n bytes at `from`, copied sixteen at a time: up to 15 bytes past
+// them are read and written too, which the slack of both texts allows.
+char* copy_blocks(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+
 // A word of the page that a grid uses, kept in a fixed room so that it is
-// copied whole in one move (the grid keeps kSlack bytes spare for that);
-// a longer word is copied from its text.
-constexpr size_t kWordRoom = 64;
+// copied whole in one move (the slack takes the rest); a longer word is
+// copied from its text.
+constexpr size_t kWordRoom = kSlack;
 struct Word {
   char bytes[kWordRoom] = {};
   size_t size = 0;
@@ -388,6 +457,12 @@ Word grid_word(std::string_view text) {
   return word;
 }
 
+char* copy(char* to, const Word& word) {
+  if (word.size > kWordRoom) return copy(to, word.text);
+  std::memcpy(to, word.bytes, kWordRoom);
+  return to + word.size;
+}
+
 // The page's words that a grid uses.
 struct GridWords {
   Word free_titles[3];   // free, free space, past the frame's length
@@ -396,7 +471,136 @@ struct GridWords {
       : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
         bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
         asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {}
+  // Room the words of one piece take at most.
+  size_t piece_room() const {
+    size_t n = bits.size + to.size + asked_1.size + asked_2.size;
+    for (const Word& title : free_titles) n = std::max(n, title.size + bits.size + to.size);
+    return n;
+  }
 };
+
+// The decimal digits of n, with a minus sign when negative: at most 11
+// bytes.  Two digits at a time from the right.
+char* copy_number(char* to, int32_t n) {
+  static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  uint32_t v = static_cast<uint32_t>(n);
+  if (n < 0) {
+    *to++ = '-';
+    v = 0u - v;
+  }
+  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+  while (digits < 10 && v >= kTens[digits]) ++digits;
+  char* at = to + digits;
+  while (v >= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) std::memcpy(at - 2, kDigitPairs + 2 * v, 2);
+  else at[-1] = static_cast<char>('0' + v);
+  return to + digits;
+}
+
+// Room a number takes at most.
+constexpr size_t kNumberRoom = 11;
+
+char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
+  to = copy(to, count == 1 ? w.bit : w.bits);
+  to = copy_number(to, from);
+  if (count == 1) return to;
+  to = copy(to, w.to);
+  return copy_number(to, from + count - 1);
+}
+
+// How a grid writes its row labels: the address a variable starting at
+// the row's first bit would be given (a bit variable in bit frames, a text
+// variable (by byte) in byte frames, a 16-bit value in word and 32-bit
+// frames); outside any frame, the bit index.
+//
+// With a whole start address and address offset (the usual case), the
+// address of row r is base + step * r exactly, as the frame's reals would
+// give it; otherwise it is worked out from the reals for each row.
+struct RowLabels {
+  const CheckerState* state = nullptr;
+  bool loose = false;        // outside any frame
+  bool linear = false;
+  int64_t base = 0;
+  int64_t step = 0;
+  bool suffix = false;       // ".0" after the address
+};
+
+// The address of the row starting at first_bit from the frame's reals, and
+// whether ".0" follows it.
+double row_address(const CheckerState& state, int64_t first_bit, bool& suffix) {
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
+  const int64_t offset = first_bit / 8;
+  const double word = eq.address_family == 0   ? static_cast<double>(offset / 2) + eq.address_offset + fr.start
+                      : eq.address_family == 1 ? static_cast<double>(offset / 2) + fr.start
+                                               : static_cast<double>(offset) + fr.start;
+  suffix = false;
+  if (fr.unit_size == 8) return static_cast<double>(offset) + fr.start;
+  if (fr.unit_size == 1) {
+    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
+    if (bit_addresses) return static_cast<double>(first_bit) + fr.start + eq.address_offset;
+    suffix = true;
+  }
+  return word;
+}
+
+bool whole_and_small(double x) { return x == std::floor(x) && std::fabs(x) <= 1e12; }
+
+RowLabels row_labels(const CheckerState& state, int32_t width) {
+  RowLabels r;
+  r.state = &state;
+  r.loose = !state.page->in_frame;
+  if (r.loose) return r;
+  // Sums of whole numbers below 2^53 are exact in a real, so the reals
+  // give base + step * r for every row.
+  r.linear = whole_and_small(state.current_frame.start) && whole_and_small(state.current_equipment.address_offset);
+  if (r.linear) {
+    bool suffix = false;
+    const double first = row_address(state, 0, suffix);
+    const double second = row_address(state, width, suffix);
+    r.base = static_cast<int64_t>(first);
+    r.step = static_cast<int64_t>(second) - r.base;
+    r.suffix = suffix;
+  }
+  return r;
+}
+
+// Room a row label takes at most (an address and its suffix, or "bit N").
+constexpr size_t kRowLabelRoom = 24;
+
+// The label of the row starting at first_bit.
+char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
+  if (r.loose) {
+    std::memcpy(to, "bit ", 4);
+    return copy_number(to + 4, first_bit);
+  }
+  int32_t a = 0;
+  bool suffix = r.suffix;
+  if (r.linear) {
+    const int64_t address = r.base + r.step * row;
+    if (address < INT32_MIN || address > INT32_MAX) {
+      *to++ = '?';
+      return to;
+    }
+    a = static_cast<int32_t>(address);
+  } else if (!nearest_int32(row_address(*r.state, first_bit, suffix), a)) {
+    *to++ = '?';
+    return to;
+  }
+  // The equipment's name may hold anything, the address text only digits,
+  // letters and a sign.
+  to = put_usual_address_text(to, *r.state, a);
+  if (suffix) {
+    to[0] = '.';
+    to[1] = '0';
+    to += 2;
+  }
+  return to;
+}
 
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
@@ -404,23 +608,16 @@ struct GridScan {
   bool in_frame = false;     // false: lines outside any frame, which have no length
   int32_t highest = -1;      // highest taken bit
   int32_t frame_bits = 0;    // bits within the frame's length
-  int32_t owner = -1;        // first bit of the variable being drawn
-  int32_t owner_end = -1;    // one past its last held bit
-  int32_t colour = -1;
-  int32_t clash_room = 0;    // at most this many bits of a piece are red
+  int32_t colour = -1;       // of the variable being drawn: its place in the grid
+  bool clashes = false;      // some bits are red
   const int16_t* units = nullptr;   // the occupancy map's units
-  int32_t unit_count = 0;
-  // The variables of the grid in order: their first bits, and one past
-  // their last held bits; `next` is the first of them not yet drawn past.
-  const int32_t* starts = nullptr;
-  const int32_t* ends = nullptr;
-  size_t variables = 0;
-  size_t next = 0;
+  const PieceLabel* labels = nullptr;
+  const char* label_bytes = nullptr;
+  const uint8_t* clash_bits = nullptr;
+  RowLabels rows;
+  int32_t bands = 0;         // bands drawn so far, and the rows they hold
+  int32_t band_rows = 0;
 };
-
-bool bit_taken(const OccupancyMap& map, int32_t bit) {
-  return bit >= 0 && static_cast<size_t>(bit) < map.units.size() && map.units[static_cast<size_t>(bit)] != 0;
-}
 
 // The kind of a free bit.  Free bits of a frame past its length are out,
 // whatever follows them.  Along the grid the kind only grows (gap, space,
@@ -441,219 +638,202 @@ int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
   return limit;
 }
 
-// The first taken bit from `from` up to `limit`, or limit; sixteen units
-// at a time over free ones.
-int32_t next_taken(const GridScan& g, int32_t from, int32_t limit) {
-  const int32_t stop = std::min(limit, g.unit_count);
-  int32_t bit = from;
-  for (; bit + 16 <= stop; bit += 16) {
-    uint64_t four[4];
-    std::memcpy(four, g.units + bit, sizeof four);
-    if ((four[0] | four[1] | four[2] | four[3]) != 0) break;
-  }
-  while (bit < stop && g.units[bit] == 0) ++bit;
-  return bit < stop ? bit : limit;
+char* copy_row_label_element(char* to, const GridScan& g, int32_t row) {
+  std::memcpy(to, "<u>", 3);
+  to = copy_row_label(to + 3, g.rows, row, row * g.width);
+  std::memcpy(to, "</u>", 4);
+  return to + 4;
 }
 
-// One past the last bit held by the variable that starts at first_bit.
-int32_t held_end(const GridScan& g, int32_t first_bit) {
-  int32_t end = first_bit + 1;
-  for (; end + 4 <= g.unit_count; end += 4) {
-    uint64_t four;
-    std::memcpy(&four, g.units + end, sizeof four);
-    if (four != ~uint64_t{0}) break;   // four units of -1: all held by the same variable
-  }
-  while (end < g.unit_count && g.units[end] < 0) ++end;
-  return end;
-}
+// Room a row label element takes at most.
+constexpr size_t kRowRoom = 8 + kRowLabelRoom;
 
-void add_bit_range(string& out, const Words& w, int32_t from, int32_t count) {
-  out += count == 1 ? w.bit : w.bits;
-  add_number(out, from);
-  if (count == 1) return;
-  out += w.to;
-  add_number(out, from + count - 1);
-}
-
-string bit_range(const Words& w, int32_t from, int32_t count) {
-  string out;
-  add_bit_range(out, w, from, count);
-  return out;
-}
-
-// Room for n more bytes of t; returns where they go.
-// Bytes past the room asked for that a whole Word may overwrite.
-constexpr size_t kSlack = kWordRoom;
-
-void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
-
-char* room(PageText& t, size_t n) {
-  if (t.bytes.size() - t.size < n + kSlack) grow(t, n);
-  return t.bytes.data() + t.size;
-}
-
-void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
-
-char* copy(char* to, std::string_view s) {
-  std::memcpy(to, s.data(), s.size());
-  return to + s.size();
-}
-
-char* copy(char* to, const Word& word) {
-  if (word.size > kWordRoom) return copy(to, word.text);
-  std::memcpy(to, word.bytes, kWordRoom);
-  return to + word.size;
-}
-
-// The decimal digits of n, with a minus sign when negative: at most 11
-// bytes.  Two digits at a time from the right.
-char* copy_number(char* to, int32_t n) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  uint32_t v = static_cast<uint32_t>(n);
-  if (n < 0) {
-    *to++ = '-';
-    v = 0u - v;
-  }
-  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
-  while (digits < 10 && v >= kTens[digits]) ++digits;
-  char* at = to + digits;
-  while (v >= 100) {
-    at -= 2;
-    std::memcpy(at, kPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10) std::memcpy(at - 2, kPairs + 2 * v, 2);
-  else at[-1] = static_cast<char>('0' + v);
-  return to + digits;
-}
-
-char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
-  to = copy(to, count == 1 ? w.bit : w.bits);
-  to = copy_number(to, from);
-  if (count == 1) return to;
-  to = copy(to, w.to);
-  return copy_number(to, from + count - 1);
-}
-
-// Room a bit range takes at most besides its words.
-constexpr size_t kRangeRoom = 24;
-
-// class=NAME for one class, class="NAMES" for several; nothing for none.
-// The classes stand at the start of a buffer of at least kClassRoom bytes,
-// which is copied whole (the grid's slack takes the rest).
-constexpr size_t kClassRoom = 32;
-char* copy_classes(char* to, const char* classes, size_t size) {
-  if (size == 0) return to;
-  bool one = true;
-  for (size_t i = 0; i < size; ++i) one &= classes[i] != ' ';
-  if (one) {
-    to = copy(to, " class=");
+// Free bits from `from`, `bits` of them in one row, of one kind.
+char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind, int32_t from, int32_t bits) {
+  if (bits == g.width) {
+    std::memcpy(to, "<i class=", 9);
+    to[9] = kFreeClass[kind];
+    to += 10;
   } else {
-    to = copy(to, " class=\"");
+    std::memcpy(to, "<i class=\"", 10);
+    to[10] = kFreeClass[kind];
+    to[11] = ' ';
+    to[12] = 'n';
+    to = copy_number(to + 13, bits);
+    *to++ = '"';
   }
-  std::memcpy(to, classes, kClassRoom);
-  to += size;
-  if (!one) *to++ = '"';
-  return to;
-}
-
-// A piece spans the whole row and one row unless it says otherwise.
-char* copy_span_classes(char* to, int32_t columns, int32_t width, int32_t rows) {
-  if (columns != width) {
-    to = copy(to, " n");
-    to = copy_number(to, columns);
-  }
-  if (rows > 1) {
-    to = copy(to, " r");
-    to = copy_number(to, rows);
-  }
-  return to;
-}
-
-void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
-                    int32_t width) {
-  const Word& title = w.free_titles[kind];
-  char* to = room(out, 64 + title.size + w.bits.size + w.to.size + kRangeRoom);
-  char classes[kClassRoom] = {};
-  char* end = classes;
-  *end++ = kFreeClass[kind];
-  end = copy_span_classes(end, columns, width, 1);
-  to = copy(to, "<i");
-  to = copy_classes(to, classes, static_cast<size_t>(end - classes));
-  to = copy(to, " title=\"");
-  to = copy(to, title);
+  std::memcpy(to, " title=\"", 8);
+  to = copy(to + 8, w.free_titles[kind]);
   to = copy_bit_range(to, w, from, bits);
-  to = copy(to, "\"></i>");
+  std::memcpy(to, "\"></i>", 6);
+  return to + 6;
+}
+
+// Room a free piece takes at most besides its words.
+constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
+
+// Free bits from `from` to `end` within one row, a piece per kind.
+char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t from, int32_t end) {
+  while (from < end) {
+    const int32_t kind_end = free_kind_end(g, from, end);
+    to = copy_free_piece(to, w, g, free_kind(g, from), from, kind_end - from);
+    from = kind_end;
+  }
+  return to;
+}
+
+// Whole free rows first_row to last_row of one kind, drawn as one band
+// labelled with the addresses of its first and last rows.
+char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t last_row) {
+  static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
+  ++g.bands;
+  g.band_rows += last_row - first_row + 1;
+  std::memcpy(to, "<i class=f", 10);
+  to += 10;
+  if (kind != Cell::gap) *to++ = kBandClass[kind];
+  *to++ = '>';
+  if (g.rows.loose) {
+    std::memcpy(to, "bit ", 4);
+    to = copy_number(to + 4, first_row * g.width);
+  } else {
+    to = copy_row_label(to, g.rows, first_row, first_row * g.width);
+  }
+  to = copy(to, "\u2013");
+  if (g.rows.loose) to = copy_number(to, last_row * g.width);
+  else to = copy_row_label(to, g.rows, last_row, last_row * g.width);
+  std::memcpy(to, "</i>", 4);
+  return to + 4;
+}
+
+// Room a band takes at most.
+constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
+
+// The free bits from `from` to `end`.  A row they begin gets its label;
+// their whole rows of one kind, two or more, are one band; the rest are
+// pieces, one per row and kind.
+void add_free_bits(PageText& out, const GridWords& w, GridScan& g, int32_t from, int32_t end) {
+  if (from >= end) return;
+  const int32_t width = g.width;
+  // At most: a part row at each end, and between them runs of rows that
+  // change kind at two bits: five rows or bands, each of up to three pieces.
+  char* to = room(out, 16 * (kRowRoom + kBandRoom + kFreePieceRoom + w.piece_room()));
+  if (from % width != 0) {
+    const int32_t row_end = std::min(end, from - from % width + width);
+    to = copy_free_pieces(to, w, g, from, row_end);
+    from = row_end;
+  }
+  const int32_t whole_end = end - end % width;
+  while (from < whole_end) {
+    const int32_t row = from / width;
+    const int32_t kind_end = free_kind_end(g, from, whole_end);
+    const int32_t rows = (kind_end - from) / width;
+    if (rows >= 2) {
+      to = copy_band(to, g, free_kind(g, from), row, row + rows - 1);
+      from += rows * width;
+    } else {
+      // One row of one kind, or one in which the kind changes.
+      to = copy_row_label_element(to, g, row);
+      to = copy_free_pieces(to, w, g, from, from + width);
+      from += width;
+    }
+  }
+  if (from < end) {
+    to = copy_row_label_element(to, g, from / width);
+    to = copy_free_pieces(to, w, g, from, end);
+  }
   done(out, to);
 }
 
 // Whether a label of that text is shown whole in a piece of `columns` bits:
 // 7px a character of the grid's 11px monospace font, 10px of padding and
 // border.
-bool label_fits(size_t characters, int32_t columns) { return characters * 7 + 10 <= static_cast<size_t>(columns) * 22; }
+bool label_fits(int32_t characters, int32_t columns) {
+  return static_cast<int64_t>(characters) * 7 + 10 <= static_cast<int64_t>(columns) * 22;
+}
 
-// A piece of the variable g.owner: `columns` bits from `from` in one row,
-// or `rows` whole rows from `from`.  Its label is the variable's Variable
-// column and address, its tooltip these (when the label is cut short) and
-// its bits; the bits of it that a second variable wanted are marked red
-// behind the label.  The variable's first piece is a b, coloured by its
-// place among the grid's b elements; a piece that goes on from the row
-// before is an em that names its colour.
-void add_block_piece(PageText& out, const CheckerState& state, const GridWords& w, const GridScan& g, int32_t from,
-                     int32_t columns, int32_t rows) {
-  const PageState& page = *state.page;
+// One piece of the variable held from `owner` to `owner_end`: `columns`
+// bits from `from` in one row, or `rows` whole rows from `from`.  Its label
+// is the variable's Variable column and address, its tooltip these (when
+// the label is cut short) and its bits; the bits of it that a second
+// variable wanted are marked red behind the label.  The variable's first
+// piece is a b, coloured by its place among the grid's b elements; a piece
+// that goes on from the row before is an em that names its colour.
+char* copy_block_piece(char* to, const GridWords& w, const GridScan& g, int32_t owner, int32_t owner_end,
+                       int32_t from, int32_t columns, int32_t rows) {
   const int32_t end = from + columns * rows;
-  const bool first_piece = from == g.owner;
-  const PieceLabel& label = page.labels[static_cast<size_t>(g.owner)];
-  const std::string_view text = label.text;
-  const size_t clash_room = static_cast<size_t>(std::min(g.clash_room, end - from)) *
-                            (96 + w.bit.size + w.clash_words.size);
-  char* to = room(out, 160 + 2 * text.size() + w.bits.size + w.to.size + w.asked_1.size + w.asked_2.size +
-                           kRangeRoom + clash_room);
-  char classes[kClassRoom + 1] = {};   // (+ 1: a list may lose its first blank)
-  char* classes_end = classes;
-  if (!first_piece) {
-    classes_end = copy(classes_end, "c");
-    *classes_end++ = static_cast<char>('0' + g.colour % kColours);
-    classes_end = copy(classes_end, " k");
-  }
-  if (end < g.owner_end) classes_end = copy(classes_end, " m");
-  classes_end = copy_span_classes(classes_end, columns, g.width, rows);
-  const char* class_list = classes;
-  if (classes_end != classes && classes[0] == ' ') ++class_list;
-  *to++ = '<';
-  if (first_piece) {
-    *to++ = 'b';
+  const bool first_piece = from == owner;
+  const PieceLabel& label = g.labels[owner];
+  const char* const text = g.label_bytes + label.at;
+  const size_t text_size = static_cast<size_t>(label.size);
+  if (first_piece && end == owner_end && columns == g.width && rows == 1) {
+    // The usual piece: one whole row, no class.
+    std::memcpy(to, "<b title=\"", 10);
+    to += 10;
   } else {
-    *to++ = 'e';
-    *to++ = 'm';
+    // Classes: cN k when it goes on from the row before, m when it goes on
+    // in the next, nN and rN its span; one is written bare, several quoted.
+    char classes[40];
+    char* c = classes;
+    if (!first_piece) {
+      c[0] = ' ';
+      c[1] = 'c';
+      c[2] = static_cast<char>('0' + g.colour % kColours);
+      c[3] = ' ';
+      c[4] = 'k';
+      c += 5;
+    }
+    if (end < owner_end) {
+      c[0] = ' ';
+      c[1] = 'm';
+      c += 2;
+    }
+    if (columns != g.width) {
+      c[0] = ' ';
+      c[1] = 'n';
+      c = copy_number(c + 2, columns);
+    }
+    if (rows > 1) {
+      c[0] = ' ';
+      c[1] = 'r';
+      c = copy_number(c + 2, rows);
+    }
+    const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
+    const bool one = std::memchr(classes + 1, ' ', size) == nullptr;
+    if (first_piece) {
+      std::memcpy(to, "<b class=", 9);
+      to += 9;
+    } else {
+      std::memcpy(to, "<em class=", 10);
+      to += 10;
+    }
+    if (!one) *to++ = '"';
+    std::memcpy(to, classes + 1, 32);
+    if (size > 32) std::memcpy(to + 32, classes + 33, size - 32);
+    to += size;
+    if (!one) *to++ = '"';
+    std::memcpy(to, " title=\"", 8);
+    to += 8;
   }
-  to = copy_classes(to, class_list, static_cast<size_t>(classes_end - class_list));
-  to = copy(to, " title=\"");
-  if (!label_fits(static_cast<size_t>(label.characters), columns)) {
+  if (!label_fits(label.characters, columns)) {
     // The label with its blank as a line break, and a line break after it.
     char* const label_start = to;
-    to = copy(to, text);
+    to = copy_blocks(to, text, text_size);
     label_start[label.name_size] = '\n';
     *to++ = '\n';
   }
-  to = copy_bit_range(to, w, g.owner, g.owner_end - g.owner);
-  const int32_t wanted = g.units[g.owner];
-  if (wanted != g.owner_end - g.owner) {
+  to = copy_bit_range(to, w, owner, owner_end - owner);
+  const int32_t wanted = g.units[owner];
+  if (wanted != owner_end - owner) {
     to = copy(to, w.asked_1);
     to = copy_number(to, wanted);
     to = copy(to, w.asked_2);
   }
-  to = copy(to, "\">");
-  to = copy(to, text);
-  if (g.clash_room != 0) {
-    const uint8_t* clashes = page.clashes.data();
+  to[0] = '"';
+  to[1] = '>';
+  to = copy_blocks(to + 2, text, text_size);
+  if (g.clashes) {
     for (int32_t bit = from; bit < end; ++bit) {
-      if (clashes[bit] == 0) continue;
+      if (g.clash_bits[bit] == 0) continue;
       const int32_t row = (bit - from) / g.width;
       const int32_t column = (bit - from) % g.width;
       to = copy(to, "<i class=x");
@@ -676,97 +856,95 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
     }
   }
   if (first_piece) {
-    to = copy(to, "</b>");
-  } else {
-    to = copy(to, "</em>");
+    std::memcpy(to, "</b>", 4);
+    return to + 4;
+  }
+  std::memcpy(to, "</em>", 5);
+  return to + 5;
+}
+
+// Room a red bit takes at most besides its words.
+constexpr size_t kClashRoom = 64 + 3 * kNumberRoom;
+
+// The variable held from `owner` to `owner_end`: a piece per row it
+// touches, or one piece over the whole rows it fills (the rows it covers
+// then get their label alone).  A row it begins gets its label.
+void add_variable(PageText& out, const GridWords& w, GridScan& g, int32_t owner, int32_t owner_end) {
+  const PieceLabel& label = g.labels[owner];
+  const int32_t width = g.width;
+  const int32_t bits = owner_end - owner;
+  // Pieces: one per row it touches, or fewer; each with its label twice at
+  // most.  Row labels: one per row.
+  const size_t pieces = static_cast<size_t>(bits / width + 2);
+  size_t n = pieces * (96 + 2 * static_cast<size_t>(label.size) + w.piece_room() + 4 * kNumberRoom + kRowRoom);
+  if (g.clashes) n += static_cast<size_t>(bits) * (kClashRoom + w.bit.size + w.clash_words.size);
+  char* to = room(out, n);
+  ++g.colour;
+  for (int32_t bit = owner; bit < owner_end;) {
+    const int32_t row_start = bit - bit % width;
+    const int32_t row_end = row_start + width;
+    const int32_t row = row_start / width;
+    if (bit == row_start) {
+      to = copy_row_label_element(to, g, row);
+      if (owner_end >= row_end + width) {
+        const int32_t rows = std::min((owner_end - row_start) / width, kLargestSpan);
+        to = copy_block_piece(to, w, g, owner, owner_end, bit, width, rows);
+        for (int32_t covered = row + 1; covered < row + rows; ++covered) to = copy_row_label_element(to, g, covered);
+        bit = row_start + rows * width;
+        continue;
+      }
+    }
+    const int32_t piece_end = std::min(owner_end, row_end);
+    to = copy_block_piece(to, w, g, owner, owner_end, bit, piece_end - bit, 1);
+    bit = piece_end;
   }
   done(out, to);
 }
 
-// Room a row label takes at most (an address, its suffix, or "bit N").
-constexpr size_t kRowLabelRoom = 24;
-
-// The address a variable starting at first_bit would be given: a bit
-// variable in bit frames, a text variable (by byte) in byte frames, a
-// 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
-// Written after `to`, at most kRowLabelRoom bytes.
-char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  if (!state.page->in_frame) {
-    to = copy(to, "bit ");
-    return copy_number(to, first_bit);
+// The first bits and the ends of the held runs of units [0, end), a bit
+// per unit into starts and breaks (breaks: first bits and free bits), and
+// one past the highest taken unit.
+int32_t find_variables(const int16_t* units, int32_t end, std::vector<uint64_t>& starts,
+                       std::vector<uint64_t>& breaks) {
+  const size_t words = static_cast<size_t>(end + 63) / 64 + 1;
+  starts.assign(words, 0);
+  breaks.assign(words, ~uint64_t{0});
+  int32_t top = 0;
+  for (int32_t bit = 0; bit < end; bit += 64) {
+    uint64_t first = 0, free = 0;
+    const int32_t n = std::min(64, end - bit);
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + bit + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + bit + k + 8));
+      const __m128i bytes = _mm_packs_epi16(a, b);
+      first |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, zero)))) << k;
+      free |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) << k;
+    }
+#endif
+    for (; k < n; ++k) {
+      first |= static_cast<uint64_t>(units[bit + k] > 0) << k;
+      free |= static_cast<uint64_t>(units[bit + k] == 0) << k;
+    }
+    const uint64_t within = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    starts[static_cast<size_t>(bit / 64)] = first;
+    breaks[static_cast<size_t>(bit / 64)] = first | free | ~within;
+    const uint64_t taken = ~free & within;
+    if (taken != 0) top = bit + 64 - std::countl_zero(taken);
   }
-  const int32_t offset = first_bit / 8;
-  const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
-                      : eq.address_family == 1 ? offset / 2 + fr.start
-                                               : offset + fr.start;
-  double address = word;
-  bool suffix = false;   // ".0"
-  if (fr.unit_size == 8) {
-    address = offset + fr.start;
-  } else if (fr.unit_size == 1) {
-    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
-    if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
-    else suffix = true;
-  }
-  int32_t a = 0;
-  if (!nearest_int32(address, a)) {
-    *to++ = '?';
-    return to;
-  }
-  // The equipment's name may hold anything, the address text only digits,
-  // letters and a sign.
-  to = put_usual_address_text(to, state, a);
-  if (suffix) {
-    to[0] = '.';
-    to[1] = '0';
-    to += 2;
-  }
-  return to;
+  starts[static_cast<size_t>(end / 64)] |= uint64_t{1} << (end % 64);   // ends the search for the next one
+  return top;
 }
 
-void add_row_label(PageText& out, const CheckerState& state, int32_t first_bit) {
-  char* to = room(out, 8 + kRowLabelRoom);
-  to = copy(to, "<u>");
-  to = copy_row_label(to, state, first_bit);
-  to = copy(to, "</u>");
-  done(out, to);
-}
-
-// The pieces of one row that is not wholly free: free runs and pieces of
-// variables.  A variable that fills this row and the next ones is one
-// piece over those rows; `covered_until` is then its last row, whose rows
-// get their label alone.
-void add_row_pieces(PageText& out, const CheckerState& state, const GridWords& w, GridScan& g, int32_t row,
-                    int32_t& covered_until) {
-  const int32_t first = row * g.width;
-  const int32_t end = first + g.width;
-  for (int32_t bit = first; bit < end;) {
-    while (g.next < g.variables && g.ends[g.next] <= bit) ++g.next;
-    if (g.next == g.variables || g.starts[g.next] > bit) {
-      const Cell kind = free_kind(g, bit);
-      const int32_t taken_from = g.next == g.variables ? end : std::min(g.starts[g.next], end);
-      const int32_t to = std::min(taken_from, free_kind_end(g, bit, end));
-      add_free_piece(out, w, kind, bit, to - bit, to - bit, g.width);
-      bit = to;
-      continue;
-    }
-    if (g.starts[g.next] == bit) {
-      g.owner = bit;
-      g.owner_end = g.ends[g.next];
-      ++g.colour;
-    }
-    const int32_t to = std::min(g.owner_end, end);
-    if (bit == first && to == end && g.owner_end >= end + g.width) {
-      const int32_t rows = std::min((g.owner_end - first) / g.width, kLargestSpan);
-      add_block_piece(out, state, w, g, bit, g.width, rows);
-      covered_until = row + rows - 1;
-    } else {
-      add_block_piece(out, state, w, g, bit, to - bit, 1);
-    }
-    bit = to;
-  }
+// The first bit at or after `from` set in `bits`; the bits end with a word
+// of all ones.
+int32_t next_set(const std::vector<uint64_t>& bits, int32_t from) {
+  size_t w = static_cast<size_t>(from / 64);
+  uint64_t word = bits[w] & (~uint64_t{0} << (from % 64));
+  while (word == 0) word = bits[++w];
+  return static_cast<int32_t>(w * 64) + std::countr_zero(word);
 }
 
 // Draws the grid and returns the number of variables placed in it.
@@ -779,102 +957,56 @@ int64_t write_grid(CheckerState& state) {
   g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
   g.units = map.units.data();
-  g.unit_count = static_cast<int32_t>(map.units.size());
-  g.clash_room = static_cast<int32_t>(std::min<int64_t>(page.frame_conflicts, state.map_size + 1));
+  g.labels = page.labels.data();
+  g.label_bytes = page.label_bytes.bytes.data();
+  g.clash_bits = page.clashes.data();
+  g.clashes = page.frame_conflicts != 0;
+  g.rows = row_labels(state, g.width);
   // No bit at or above used_end is taken.
-  for (int32_t bit = std::min<int32_t>(map.used_end, state.map_size); bit >= 0 && g.highest < 0; --bit)
-    if (bit_taken(map, bit)) g.highest = bit;
+  const int32_t scanned =
+      std::min<int32_t>(std::max<int32_t>(map.used_end, 0), static_cast<int32_t>(map.units.size()));
+  g.highest = find_variables(g.units, scanned, page.starts, page.breaks) - 1;
   const double frame_bits = fr.length * fr.unit_size;
   if (frame_bits > 0)
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
-  // Each row: the free kind that fills it, or -1.  Runs of two or more
-  // rows of one free kind are drawn as one band.
-  // The variables, found once: a run of taken bits starts at a first bit
-  // and holds the bits of that variable up to the next first bit or free bit.
-  std::vector<int32_t>& starts = page.variable_starts;
-  std::vector<int32_t>& ends = page.variable_ends;
-  starts.clear();
-  ends.clear();
   const int32_t grid_bits = rows * g.width;
-  for (int32_t bit = next_taken(g, 0, grid_bits); bit < grid_bits; bit = next_taken(g, bit, grid_bits)) {
-    starts.push_back(bit);
-    bit = held_end(g, bit);
-    ends.push_back(bit);
-  }
-  g.starts = starts.data();
-  g.ends = ends.data();
-  g.variables = starts.size();
-  std::vector<int8_t>& kinds = page.row_kinds;
-  kinds.resize(static_cast<size_t>(rows));
-  for (int32_t row = 0; row < rows; ++row) {
-    const int32_t first = row * g.width;
-    const Cell kind = free_kind(g, first);
-    kinds[static_cast<size_t>(row)] = free_kind(g, first + g.width - 1) == kind ? kind : -1;
-  }
-  for (size_t k = 0; k < g.variables; ++k)
-    for (int32_t row = starts[k] / g.width; row <= (ends[k] - 1) / g.width; ++row) kinds[static_cast<size_t>(row)] = -1;
-  const auto run_end = [&](int32_t row) {
-    int32_t end = row + 1;
-    if (kinds[static_cast<size_t>(row)] >= 0)
-      while (end < rows && kinds[static_cast<size_t>(end)] == kinds[static_cast<size_t>(row)]) ++end;
-    return end;
-  };
-  int32_t lines = 1;
-  for (int32_t row = 0; row < rows; row = run_end(row)) ++lines;
+  // The head comes first but holds the grid's height in lines, known at
+  // the end: the grid is built after room for the head, and the head is
+  // written at the end of that room.
   PageText& out = page.grid;
+  const std::string_view head_word = words(state).head;
+  const size_t head_room = 64 + head_word.size() + 3 * static_cast<size_t>(g.width);
   out.size = 0;
-  const std::string_view head = words(state).head;
-  char* to = room(out, 64 + head.size() + 3 * static_cast<size_t>(g.width));
-  to = copy(to, "<div class=\"grid w");
-  to = copy_number(to, g.width);
-  to = copy(to, "\" style=--h:");
-  to = copy_number(to, lines);
-  to = copy(to, "><u>");
-  to = copy(to, head);
-  to = copy(to, "</u><s>");
-  for (int32_t j = 0; j < g.width; ++j) {
-    if (j != 0) *to++ = '\t';
-    to = copy_number(to, j);
+  done(out, room(out, head_room) + head_room);
+  int32_t from = 0;
+  for (int32_t s = next_set(page.starts, 0); s < scanned; s = next_set(page.starts, s + 1)) {
+    add_free_bits(out, w, g, from, s);
+    from = std::min(next_set(page.breaks, s + 1), scanned);
+    add_variable(out, w, g, s, from);
   }
-  to = copy(to, "</s>");
-  done(out, to);
-  int32_t covered_until = -1;
-  for (int32_t row = 0; row < rows;) {
-    const int32_t first = row * g.width;
-    const int32_t end = row <= covered_until ? row + 1 : run_end(row);
-    if (end - row > 1) {
-      // A band: one element, labelled with the addresses of its first and
-      // last rows.
-      const int32_t last = (end - 1) * g.width;
-      static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
-      to = room(out, 24 + 2 * kRowLabelRoom);
-      to = copy(to, "<i class=");
-      *to++ = 'f';
-      if (kinds[static_cast<size_t>(row)] != Cell::gap) *to++ = kBandClass[kinds[static_cast<size_t>(row)]];
-      *to++ = '>';
-      if (g.in_frame) {
-        to = copy_row_label(to, state, first);
-        to = copy(to, "\u2013");
-        to = copy_row_label(to, state, last);
-      } else {
-        to = copy(to, "bit ");
-        to = copy_number(to, first);
-        to = copy(to, "\u2013");
-        to = copy_number(to, last);
-      }
-      to = copy(to, "</i>");
-      done(out, to);
-    } else {
-      add_row_label(out, state, first);
-      if (row > covered_until) add_row_pieces(out, state, w, g, row, covered_until);
-    }
-    row = end;
-  }
-  to = room(out, 8);
+  add_free_bits(out, w, g, from, grid_bits);
+  char* to = room(out, 8);
   to = copy(to, "</div>");
   done(out, to);
-  put(state, std::string_view(out.bytes.data(), out.size));
+  // The head, then a line per row or band.
+  const int32_t lines = 1 + rows - g.band_rows + g.bands;
+  string& head = page.scratch;
+  head = "<div class=\"grid w";
+  add_number(head, g.width);
+  head += "\" style=--h:";
+  add_number(head, lines);
+  head += "><u>";
+  head += head_word;
+  head += "</u><s>";
+  for (int32_t j = 0; j < g.width; ++j) {
+    if (j != 0) head += '\t';
+    add_number(head, j);
+  }
+  head += "</s>";
+  char* const body = out.bytes.data() + head_room;
+  std::memcpy(body - head.size(), head.data(), head.size());
+  put(state, std::string_view(body - head.size(), out.size - (head_room - head.size())));
   // Every first bit of the map lies in the grid and began one colour.
   return g.colour + 1;
 }
@@ -970,11 +1102,9 @@ void write_entry(const CheckerState& state, bool ended) {
 }
 
 void clear_picture_tables(PageState& page) {
-  for (const int32_t bit : page.touched) {
-    page.labels[static_cast<size_t>(bit)].text.clear();
-    page.clashes[static_cast<size_t>(bit)] = 0;
-  }
+  for (const int32_t bit : page.touched) page.clashes[static_cast<size_t>(bit)] = 0;
   page.touched.clear();
+  page.label_bytes.size = 0;
 }
 
 // --- the run summary ---------------------------------------------------
@@ -1127,46 +1257,40 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
   if (!page.open) return;
   ensure_picture(state);
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
-  {
-    // The usual label: nothing to escape, one code point a byte.  The
-    // texts are copied and tested in one pass.
-    const size_t size = name.size() + 1 + address_prefix.size() + address.size();
-    label.text.resize(size);
-    char* to = label.text.data();
-    bool plain = true;
-    const auto add = [&](std::string_view part) {
-      for (const char c : part) {
-        plain &= plain_byte(static_cast<unsigned char>(c));
-        *to++ = c;
-      }
-    };
-    add(name);
-    *to++ = ' ';
-    add(address_prefix);
-    add(address);
-    if (plain) {
-      label.name_size = static_cast<int32_t>(name.size());
-      label.characters = static_cast<int32_t>(size);
-      page.touched.push_back(first_bit);
-      return;
-    }
+  PageText& store = page.label_bytes;
+  // The usual label: nothing to escape, one code point a byte.  The texts
+  // are copied, then looked at together.
+  const size_t size = name.size() + 1 + address_prefix.size() + address.size();
+  char* const start = room(store, size);
+  char* to = copy(start, name);
+  *to++ = ' ';
+  to = copy(to, address_prefix);
+  to = copy(to, address);
+  label.at = static_cast<int32_t>(store.size);
+  if (plain_bytes(start, size)) {
+    label.size = static_cast<int32_t>(size);
+    label.name_size = static_cast<int32_t>(name.size());
+    label.characters = static_cast<int32_t>(size);
+    done(store, to);
+    return;
   }
-  label.text.clear();
-  size_t characters = append_label_text(label.text, name);
-  label.name_size = static_cast<int32_t>(label.text.size());
-  label.text += ' ';
+  string& text = page.scratch;
+  text.clear();
+  size_t characters = append_label_text(text, name);
+  label.name_size = static_cast<int32_t>(text.size());
+  text += ' ';
   if (is_plain(address_prefix)) {
     // Nothing of the address can join a character begun in the prefix.
-    label.text += address_prefix;
-    characters += 1 + address_prefix.size() + append_label_text(label.text, address);
+    text += address_prefix;
+    characters += 1 + address_prefix.size() + append_label_text(text, address);
   } else {
-    string& whole_address = page.scratch;
-    whole_address.assign(address_prefix);
+    string whole_address(address_prefix);
     whole_address += address;
-    characters += 1 + append_label_text(label.text, whole_address);
+    characters += 1 + append_label_text(text, whole_address);
   }
+  label.size = static_cast<int32_t>(text.size());
   label.characters = static_cast<int32_t>(characters);
-  page.touched.push_back(first_bit);
+  done(store, copy(room(store, text.size()), text));
 }
 
 void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,

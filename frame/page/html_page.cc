@@ -314,20 +314,20 @@ bool is_plain(std::string_view s) {
 // bytes past them, which the caller's text has room for; they do not count.
 bool plain_bytes(const char* s, size_t n) {
 #if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x1F);
-  const __m128i above = _mm_set1_epi8(0x7F);
-  for (size_t i = 0; i < n; i += 16) {
+  // The bytes of a block that are not plain, as bits.
+  const auto markup_or_other = [s](size_t i) __attribute__((always_inline)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     // 20h to 7Eh (signed: the bytes from 80h are below 20h)...
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
     // ...other than the markup characters.
     __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
     for (const char c : {'<', '>', '"', '\''}) markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-    const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
-    const unsigned wanted = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-    if ((plain & wanted) != wanted) return false;
-  }
-  return true;
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))) & 0xFFFFu;
+  };
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    if (markup_or_other(i) != 0) return false;
+  return i == n || (markup_or_other(i) & ((1u << (n - i)) - 1)) == 0;
 #else
   return is_plain(std::string_view(s, n));
 #endif
@@ -416,25 +416,25 @@ const char kFreeClass[] = {'g', 's', 'o'};
 // Bytes past the room asked for that a copy in whole blocks may overwrite.
 constexpr size_t kSlack = 64;
 
-void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
+[[gnu::noinline]] void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
 
 // Room for n more bytes of t (and the slack after them); returns where
 // they go.
-char* room(PageText& t, size_t n) {
+[[gnu::always_inline]] inline char* room(PageText& t, size_t n) {
   if (t.bytes.size() - t.size < n + kSlack) grow(t, n);
   return t.bytes.data() + t.size;
 }
 
-void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
+[[gnu::always_inline]] inline void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
 
-char* copy(char* to, std::string_view s) {
+[[gnu::always_inline]] inline char* copy(char* to, std::string_view s) {
   std::memcpy(to, s.data(), s.size());
   return to + s.size();
 }
 
 // The n bytes at `from`, copied sixteen at a time: up to 15 bytes past
 // them are read and written too, which the slack of both texts allows.
-char* copy_blocks(char* to, const char* from, size_t n) {
+[[gnu::always_inline]] inline char* copy_blocks(char* to, const char* from, size_t n) {
   for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
   return to + n;
 }
@@ -442,7 +442,7 @@ char* copy_blocks(char* to, const char* from, size_t n) {
 // A word of the page that a grid uses, kept in a fixed room so that it is
 // copied whole in one move (the slack takes the rest); a longer word is
 // copied from its text.
-constexpr size_t kWordRoom = kSlack;
+constexpr size_t kWordRoom = 32;
 struct Word {
   char bytes[kWordRoom] = {};
   size_t size = 0;
@@ -457,8 +457,8 @@ Word grid_word(std::string_view text) {
   return word;
 }
 
-char* copy(char* to, const Word& word) {
-  if (word.size > kWordRoom) return copy(to, word.text);
+[[gnu::always_inline]] inline char* copy(char* to, const Word& word) {
+  if (word.size > kWordRoom) [[unlikely]] return copy(to, word.text);
   std::memcpy(to, word.bytes, kWordRoom);
   return to + word.size;
 }
@@ -467,14 +467,26 @@ char* copy(char* to, const Word& word) {
 struct GridWords {
   Word free_titles[3];   // free, free space, past the frame's length
   Word bit, bits, to, asked_1, asked_2, clash_words;
+  // The usual openings: a block's of a whole row up to its first bit
+  // number, and a whole row of free bits' of each kind.
+  std::string block_text, free_row_texts[3];
+  Word block, free_rows[3];
   explicit GridWords(const Words& w)
       : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
         bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
-        asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {}
+        asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {
+    block_text = std::string("<b title=\"") + w.bits;
+    block = grid_word(block_text);
+    const char* const titles[] = {w.free_words, w.space_words, w.out_words};
+    for (int kind = 0; kind < 3; ++kind) {
+      free_row_texts[kind] = std::string("<i class=") + kFreeClass[kind] + " title=\"" + titles[kind] + w.bits;
+      free_rows[kind] = grid_word(free_row_texts[kind]);
+    }
+  }
   // Room the words of one piece take at most.
   size_t piece_room() const {
-    size_t n = bits.size + to.size + asked_1.size + asked_2.size;
-    for (const Word& title : free_titles) n = std::max(n, title.size + bits.size + to.size);
+    size_t n = block.size + to.size + asked_1.size + asked_2.size;
+    for (const Word& title : free_rows) n = std::max(n, title.size + bit.size + to.size);
     return n;
   }
 };
@@ -504,12 +516,46 @@ char* copy_number(char* to, int32_t n) {
 // Room a number takes at most.
 constexpr size_t kNumberRoom = 11;
 
-char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
+// n from 0 to 99999 in decimal, with at least four digits when pad4
+// (zero-padded addresses).  The numbers of one grid mostly have as many
+// digits as the one before.
+[[gnu::always_inline]] inline char* copy_small_number(char* to, uint32_t n, bool pad4 = false) {
+  const auto pair = [](char* at, uint32_t v) __attribute__((always_inline)) {
+    std::memcpy(at, kDigitPairs + 2 * v, 2);
+  };
+  if (n < 100 && !pad4) {
+    if (n < 10) {
+      *to = static_cast<char>('0' + n);
+      return to + 1;
+    }
+    pair(to, n);
+    return to + 2;
+  }
+  if (n >= 10000) {
+    *to++ = static_cast<char>('0' + n / 10000);
+    n %= 10000;
+  } else if (n < 1000 && !pad4) {
+    to[0] = static_cast<char>('0' + n / 100);
+    pair(to + 1, n % 100);
+    return to + 3;
+  }
+  pair(to, n / 100);
+  pair(to + 2, n % 100);
+  return to + 4;
+}
+
+// A bit number or a count: small, but any int32 is written right.
+[[gnu::always_inline]] inline char* copy_count(char* to, int32_t n) {
+  if (n >= 0 && n < 100000) [[likely]] return copy_small_number(to, static_cast<uint32_t>(n));
+  return copy_number(to, n);
+}
+
+[[gnu::always_inline]] inline char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
   to = copy(to, count == 1 ? w.bit : w.bits);
-  to = copy_number(to, from);
+  to = copy_count(to, from);
   if (count == 1) return to;
   to = copy(to, w.to);
-  return copy_number(to, from + count - 1);
+  return copy_count(to, from + count - 1);
 }
 
 // How a grid writes its row labels: the address a variable starting at
@@ -527,6 +573,12 @@ struct RowLabels {
   int64_t base = 0;
   int64_t step = 0;
   bool suffix = false;       // ".0" after the address
+  // Linear, and every row's address from 0 to 99999 in decimal (padded
+  // to four digits when pad4) or to FFFF in hexadecimal: the usual address
+  // text, written here.
+  bool small = false;
+  bool hex = false;
+  bool pad4 = false;
 };
 
 // The address of the row starting at first_bit from the frame's reals, and
@@ -550,7 +602,7 @@ double row_address(const CheckerState& state, int64_t first_bit, bool& suffix) {
 
 bool whole_and_small(double x) { return x == std::floor(x) && std::fabs(x) <= 1e12; }
 
-RowLabels row_labels(const CheckerState& state, int32_t width) {
+RowLabels row_labels(const CheckerState& state, int32_t width, int32_t rows) {
   RowLabels r;
   r.state = &state;
   r.loose = !state.page->in_frame;
@@ -565,6 +617,10 @@ RowLabels row_labels(const CheckerState& state, int32_t width) {
     r.base = static_cast<int64_t>(first);
     r.step = static_cast<int64_t>(second) - r.base;
     r.suffix = suffix;
+    const int64_t last = r.base + r.step * std::max(rows - 1, 0);
+    r.hex = state.current_equipment.hex_addresses;
+    r.small = std::min(r.base, last) >= 0 && std::max(r.base, last) < (r.hex ? 0x10000 : 100000);
+    r.pad4 = state.current_equipment.zero_pad;
   }
   return r;
 }
@@ -572,12 +628,8 @@ RowLabels row_labels(const CheckerState& state, int32_t width) {
 // Room a row label takes at most (an address and its suffix, or "bit N").
 constexpr size_t kRowLabelRoom = 24;
 
-// The label of the row starting at first_bit.
-char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
-  if (r.loose) {
-    std::memcpy(to, "bit ", 4);
-    return copy_number(to + 4, first_bit);
-  }
+// The label of the row starting at first_bit, when it is not small.
+[[gnu::noinline]] char* copy_row_label_otherwise(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
   int32_t a = 0;
   bool suffix = r.suffix;
   if (r.linear) {
@@ -602,6 +654,33 @@ char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bi
   return to;
 }
 
+// The label of the row starting at first_bit.
+[[gnu::always_inline]] inline char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
+  if (r.small) [[likely]] {
+    const uint32_t address = static_cast<uint32_t>(r.base + r.step * row);
+    if (r.hex) {
+      // Upper-case hexadecimal without leading zeros.
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const int size = 1 + (address >= 0x10) + (address >= 0x100) + (address >= 0x1000);
+      for (int i = 0; i < size; ++i) to[size - 1 - i] = kDigits[(address >> (4 * i)) & 15];
+      to += size;
+    } else {
+      to = copy_small_number(to, address, r.pad4);
+    }
+    if (r.suffix) {
+      to[0] = '.';
+      to[1] = '0';
+      to += 2;
+    }
+    return to;
+  }
+  if (r.loose) {
+    std::memcpy(to, "bit ", 4);
+    return copy_count(to + 4, first_bit);
+  }
+  return copy_row_label_otherwise(to, r, row, first_bit);
+}
+
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
   int32_t width = 16;        // bits a row
@@ -617,12 +696,17 @@ struct GridScan {
   RowLabels rows;
   int32_t bands = 0;         // bands drawn so far, and the rows they hold
   int32_t band_rows = 0;
+  size_t free_room = 0;      // room a run of free bits takes at most
+  size_t piece_room = 0;     // room a piece of a variable takes at most, less its label
+  // Free bits below this one are all gaps: between the variables of a
+  // frame, before its length ends.
+  int32_t gaps_end = 0;
 };
 
 // The kind of a free bit.  Free bits of a frame past its length are out,
 // whatever follows them.  Along the grid the kind only grows (gap, space,
 // out), and it changes only at highest + 1 and frame_bits.
-Cell free_kind(const GridScan& g, int32_t bit) {
+[[gnu::always_inline]] inline Cell free_kind(const GridScan& g, int32_t bit) {
   if (g.in_frame && bit >= g.frame_bits) return Cell::out;
   if (bit <= g.highest) return Cell::gap;
   if (bit < g.frame_bits) return Cell::space;
@@ -631,14 +715,14 @@ Cell free_kind(const GridScan& g, int32_t bit) {
 
 // The first bit from `from` up to `limit` where the free kind is not that
 // of `from`, or limit.
-int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
+[[gnu::always_inline]] inline int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
   const Cell kind = free_kind(g, from);
   for (const int32_t change : {g.highest + 1, g.frame_bits})
     if (change > from && change < limit && free_kind(g, change) != kind) limit = change;
   return limit;
 }
 
-char* copy_row_label_element(char* to, const GridScan& g, int32_t row) {
+[[gnu::always_inline]] inline char* copy_row_label_element(char* to, const GridScan& g, int32_t row) {
   std::memcpy(to, "<u>", 3);
   to = copy_row_label(to + 3, g.rows, row, row * g.width);
   std::memcpy(to, "</u>", 4);
@@ -649,17 +733,21 @@ char* copy_row_label_element(char* to, const GridScan& g, int32_t row) {
 constexpr size_t kRowRoom = 8 + kRowLabelRoom;
 
 // Free bits from `from`, `bits` of them in one row, of one kind.
-char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind, int32_t from, int32_t bits) {
+[[gnu::always_inline]] inline char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind, int32_t from, int32_t bits) {
   if (bits == g.width) {
-    std::memcpy(to, "<i class=", 9);
-    to[9] = kFreeClass[kind];
-    to += 10;
-  } else {
+    to = copy(to, w.free_rows[kind]);
+    to = copy_count(to, from);
+    to = copy(to, w.to);
+    to = copy_count(to, from + bits - 1);
+    std::memcpy(to, "\"></i>", 6);
+    return to + 6;
+  }
+  {
     std::memcpy(to, "<i class=\"", 10);
     to[10] = kFreeClass[kind];
     to[11] = ' ';
     to[12] = 'n';
-    to = copy_number(to + 13, bits);
+    to = copy_count(to + 13, bits);
     *to++ = '"';
   }
   std::memcpy(to, " title=\"", 8);
@@ -673,7 +761,7 @@ char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind
 constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
 
 // Free bits from `from` to `end` within one row, a piece per kind.
-char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t from, int32_t end) {
+[[gnu::always_inline]] inline char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t from, int32_t end) {
   while (from < end) {
     const int32_t kind_end = free_kind_end(g, from, end);
     to = copy_free_piece(to, w, g, free_kind(g, from), from, kind_end - from);
@@ -684,7 +772,7 @@ char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t 
 
 // Whole free rows first_row to last_row of one kind, drawn as one band
 // labelled with the addresses of its first and last rows.
-char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t last_row) {
+[[gnu::always_inline]] inline char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t last_row) {
   static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
   ++g.bands;
   g.band_rows += last_row - first_row + 1;
@@ -694,12 +782,12 @@ char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t las
   *to++ = '>';
   if (g.rows.loose) {
     std::memcpy(to, "bit ", 4);
-    to = copy_number(to + 4, first_row * g.width);
+    to = copy_count(to + 4, first_row * g.width);
   } else {
     to = copy_row_label(to, g.rows, first_row, first_row * g.width);
   }
   to = copy(to, "\u2013");
-  if (g.rows.loose) to = copy_number(to, last_row * g.width);
+  if (g.rows.loose) to = copy_count(to, last_row * g.width);
   else to = copy_row_label(to, g.rows, last_row, last_row * g.width);
   std::memcpy(to, "</i>", 4);
   return to + 4;
@@ -711,12 +799,35 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
 // The free bits from `from` to `end`.  A row they begin gets its label;
 // their whole rows of one kind, two or more, are one band; the rest are
 // pieces, one per row and kind.
-void add_free_bits(PageText& out, const GridWords& w, GridScan& g, int32_t from, int32_t end) {
+[[gnu::always_inline]] inline void add_free_bits(PageText& out, const GridWords& w, GridScan& g, int32_t from,
+                                                int32_t end) {
   if (from >= end) return;
   const int32_t width = g.width;
-  // At most: a part row at each end, and between them runs of rows that
-  // change kind at two bits: five rows or bands, each of up to three pieces.
-  char* to = room(out, 16 * (kRowRoom + kBandRoom + kFreePieceRoom + w.piece_room()));
+  char* to = room(out, g.free_room);
+  if (end <= g.gaps_end) [[likely]] {
+    // The usual run, between two variables: all gaps.  The rest of a row,
+    // whole rows (a band when there are two or more), the start of a row.
+    const int32_t whole_from = (from + width - 1) / width * width;
+    const int32_t whole_end = end - end % width;
+    if (whole_from > whole_end) {   // within one row
+      done(out, copy_free_piece(to, w, g, Cell::gap, from, end - from));
+      return;
+    }
+    if (from != whole_from) to = copy_free_piece(to, w, g, Cell::gap, from, whole_from - from);
+    const int32_t rows = (whole_end - whole_from) / width;
+    if (rows >= 2) {
+      to = copy_band(to, g, Cell::gap, whole_from / width, whole_end / width - 1);
+    } else if (rows == 1) {
+      to = copy_row_label_element(to, g, whole_from / width);
+      to = copy_free_piece(to, w, g, Cell::gap, whole_from, width);
+    }
+    if (whole_end != end) {
+      to = copy_row_label_element(to, g, whole_end / width);
+      to = copy_free_piece(to, w, g, Cell::gap, whole_end, end - whole_end);
+    }
+    done(out, to);
+    return;
+  }
   if (from % width != 0) {
     const int32_t row_end = std::min(end, from - from % width + width);
     to = copy_free_pieces(to, w, g, from, row_end);
@@ -747,7 +858,7 @@ void add_free_bits(PageText& out, const GridWords& w, GridScan& g, int32_t from,
 // Whether a label of that text is shown whole in a piece of `columns` bits:
 // 7px a character of the grid's 11px monospace font, 10px of padding and
 // border.
-bool label_fits(int32_t characters, int32_t columns) {
+[[gnu::always_inline]] inline bool label_fits(int32_t characters, int32_t columns) {
   return static_cast<int64_t>(characters) * 7 + 10 <= static_cast<int64_t>(columns) * 22;
 }
 
@@ -758,21 +869,24 @@ bool label_fits(int32_t characters, int32_t columns) {
 // variable wanted are marked red behind the label.  The variable's first
 // piece is a b, coloured by its place among the grid's b elements; a piece
 // that goes on from the row before is an em that names its colour.
-char* copy_block_piece(char* to, const GridWords& w, const GridScan& g, int32_t owner, int32_t owner_end,
-                       int32_t from, int32_t columns, int32_t rows) {
+[[gnu::noinline]] char* copy_block_piece_otherwise(char* to, const GridWords& w, const GridScan& g, int32_t owner,
+                                                  int32_t owner_end, int32_t from, int32_t columns, int32_t rows) {
   const int32_t end = from + columns * rows;
   const bool first_piece = from == owner;
   const PieceLabel& label = g.labels[owner];
   const char* const text = g.label_bytes + label.at;
   const size_t text_size = static_cast<size_t>(label.size);
-  if (first_piece && end == owner_end && columns == g.width && rows == 1) {
-    // The usual piece: one whole row, no class.
-    std::memcpy(to, "<b title=\"", 10);
-    to += 10;
+  if (first_piece && end == owner_end && columns == g.width && rows == 1 && end - from > 1 &&
+      label_fits(label.characters, columns)) {
+    // The usual piece: one whole row, no class, its label shown whole.
+    to = copy(to, w.block);
+    to = copy_count(to, owner);
+    to = copy(to, w.to);
+    to = copy_count(to, owner_end - 1);
   } else {
     // Classes: cN k when it goes on from the row before, m when it goes on
     // in the next, nN and rN its span; one is written bare, several quoted.
-    char classes[40];
+    char classes[40] = {};
     char* c = classes;
     if (!first_piece) {
       c[0] = ' ';
@@ -797,35 +911,39 @@ char* copy_block_piece(char* to, const GridWords& w, const GridScan& g, int32_t 
       c[1] = 'r';
       c = copy_number(c + 2, rows);
     }
-    const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
-    const bool one = std::memchr(classes + 1, ' ', size) == nullptr;
-    if (first_piece) {
-      std::memcpy(to, "<b class=", 9);
-      to += 9;
+    if (c == classes) {
+      std::memcpy(to, "<b", 2);   // a first piece over one whole row
+      to += 2;
     } else {
-      std::memcpy(to, "<em class=", 10);
-      to += 10;
+      const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
+      const bool one = std::memchr(classes + 1, ' ', size) == nullptr;
+      if (first_piece) {
+        std::memcpy(to, "<b class=", 9);
+        to += 9;
+      } else {
+        std::memcpy(to, "<em class=", 10);
+        to += 10;
+      }
+      if (!one) *to++ = '"';
+      std::memcpy(to, classes + 1, 16);   // (at most " c0 k m n31 r32")
+      to += size;
+      if (!one) *to++ = '"';
     }
-    if (!one) *to++ = '"';
-    std::memcpy(to, classes + 1, 32);
-    if (size > 32) std::memcpy(to + 32, classes + 33, size - 32);
-    to += size;
-    if (!one) *to++ = '"';
     std::memcpy(to, " title=\"", 8);
     to += 8;
+    if (!label_fits(label.characters, columns)) {
+      // The label with its blank as a line break, and a line break after it.
+      char* const label_start = to;
+      to = copy_blocks(to, text, text_size);
+      label_start[label.name_size] = '\n';
+      *to++ = '\n';
+    }
+    to = copy_bit_range(to, w, owner, owner_end - owner);
   }
-  if (!label_fits(label.characters, columns)) {
-    // The label with its blank as a line break, and a line break after it.
-    char* const label_start = to;
-    to = copy_blocks(to, text, text_size);
-    label_start[label.name_size] = '\n';
-    *to++ = '\n';
-  }
-  to = copy_bit_range(to, w, owner, owner_end - owner);
   const int32_t wanted = g.units[owner];
   if (wanted != owner_end - owner) {
     to = copy(to, w.asked_1);
-    to = copy_number(to, wanted);
+    to = copy_count(to, wanted);
     to = copy(to, w.asked_2);
   }
   to[0] = '"';
@@ -863,20 +981,41 @@ char* copy_block_piece(char* to, const GridWords& w, const GridScan& g, int32_t 
   return to + 5;
 }
 
+// The same, the usual piece done here: a variable's one piece, over one
+// whole row, its label shown whole, no red bit.
+[[gnu::always_inline]] inline char* copy_block_piece(char* to, const GridWords& w, const GridScan& g, int32_t owner,
+                                                    int32_t owner_end, int32_t from, int32_t columns, int32_t rows) {
+  const PieceLabel& label = g.labels[owner];
+  if (from == owner && owner_end - owner == g.width && columns == g.width && rows == 1 && !g.clashes &&
+      g.units[owner] == g.width && label_fits(label.characters, columns)) [[likely]] {
+    to = copy(to, w.block);
+    to = copy_count(to, owner);
+    to = copy(to, w.to);
+    to = copy_count(to, owner_end - 1);
+    to[0] = '"';
+    to[1] = '>';
+    to = copy_blocks(to + 2, g.label_bytes + label.at, static_cast<size_t>(label.size));
+    std::memcpy(to, "</b>", 4);
+    return to + 4;
+  }
+  return copy_block_piece_otherwise(to, w, g, owner, owner_end, from, columns, rows);
+}
+
 // Room a red bit takes at most besides its words.
 constexpr size_t kClashRoom = 64 + 3 * kNumberRoom;
 
 // The variable held from `owner` to `owner_end`: a piece per row it
 // touches, or one piece over the whole rows it fills (the rows it covers
 // then get their label alone).  A row it begins gets its label.
-void add_variable(PageText& out, const GridWords& w, GridScan& g, int32_t owner, int32_t owner_end) {
+[[gnu::always_inline]] inline void add_variable(PageText& out, const GridWords& w, GridScan& g, int32_t owner,
+                                               int32_t owner_end) {
   const PieceLabel& label = g.labels[owner];
   const int32_t width = g.width;
   const int32_t bits = owner_end - owner;
   // Pieces: one per row it touches, or fewer; each with its label twice at
   // most.  Row labels: one per row.
   const size_t pieces = static_cast<size_t>(bits / width + 2);
-  size_t n = pieces * (96 + 2 * static_cast<size_t>(label.size) + w.piece_room() + 4 * kNumberRoom + kRowRoom);
+  size_t n = pieces * (g.piece_room + 2 * static_cast<size_t>(label.size));
   if (g.clashes) n += static_cast<size_t>(bits) * (kClashRoom + w.bit.size + w.clash_words.size);
   char* to = room(out, n);
   ++g.colour;
@@ -940,11 +1079,48 @@ int32_t find_variables(const int16_t* units, int32_t end, std::vector<uint64_t>&
 
 // The first bit at or after `from` set in `bits`; the bits end with a word
 // of all ones.
-int32_t next_set(const std::vector<uint64_t>& bits, int32_t from) {
+[[gnu::always_inline]] inline int32_t next_set(const std::vector<uint64_t>& bits, int32_t from) {
   size_t w = static_cast<size_t>(from / 64);
   uint64_t word = bits[w] & (~uint64_t{0} << (from % 64));
   while (word == 0) word = bits[++w];
   return static_cast<int32_t>(w * 64) + std::countr_zero(word);
+}
+
+// The labels of the picture as the page shows them: the usual label needs
+// no escaping and has one code point a byte, which one pass over all of
+// them finds; any other is escaped from its texts and put after them.
+void escape_labels(PageState& page) {
+  PageText& store = page.label_bytes;
+  const bool all_plain = plain_bytes(store.bytes.data(), store.size);
+  for (const int32_t bit : page.placed_bits) {
+    PieceLabel& label = page.labels[static_cast<size_t>(bit)];
+    if (label.characters >= 0) continue;
+    const std::string_view raw(store.bytes.data() + label.at, static_cast<size_t>(label.size));
+    if (all_plain || plain_bytes(raw.data(), raw.size())) {
+      label.characters = label.size;
+      continue;
+    }
+    const std::string_view name = raw.substr(0, static_cast<size_t>(label.name_size));
+    const std::string_view prefix = raw.substr(name.size() + 1, static_cast<size_t>(label.prefix_size));
+    const std::string_view address = raw.substr(name.size() + 1 + prefix.size());
+    string& text = page.scratch;
+    text.clear();
+    size_t characters = append_label_text(text, name);
+    label.name_size = static_cast<int32_t>(text.size());
+    text += ' ';
+    if (is_plain(prefix)) {
+      // Nothing of the address can join a character begun in the prefix.
+      text += prefix;
+      characters += 1 + prefix.size() + append_label_text(text, address);
+    } else {
+      const string whole_address = string(prefix) + string(address);
+      characters += 1 + append_label_text(text, whole_address);
+    }
+    label.at = static_cast<int32_t>(store.size);
+    label.size = static_cast<int32_t>(text.size());
+    label.characters = static_cast<int32_t>(characters);
+    done(store, copy(room(store, text.size()), text));
+  }
 }
 
 // Draws the grid and returns the number of variables placed in it.
@@ -952,7 +1128,9 @@ int64_t write_grid(CheckerState& state) {
   PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
-  const GridWords w(words(state));
+  escape_labels(page);
+  static const GridWords kEnglishWords(kEnglish), kFrenchWords(kFrench);
+  const GridWords& w = state.english ? kEnglishWords : kFrenchWords;
   GridScan g;
   g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
@@ -961,7 +1139,7 @@ int64_t write_grid(CheckerState& state) {
   g.label_bytes = page.label_bytes.bytes.data();
   g.clash_bits = page.clashes.data();
   g.clashes = page.frame_conflicts != 0;
-  g.rows = row_labels(state, g.width);
+
   // No bit at or above used_end is taken.
   const int32_t scanned =
       std::min<int32_t>(std::max<int32_t>(map.used_end, 0), static_cast<int32_t>(map.units.size()));
@@ -971,6 +1149,13 @@ int64_t write_grid(CheckerState& state) {
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
   const int32_t grid_bits = rows * g.width;
+  g.rows = row_labels(state, g.width, rows);
+  // At most: a part row at each end, and between them runs of rows that
+  // change kind at two bits: five rows or bands, each of up to three pieces.
+  g.free_room = 16 * (kRowRoom + kBandRoom + kFreePieceRoom + w.piece_room());
+  g.piece_room = 96 + w.piece_room() + 4 * kNumberRoom + kRowRoom;
+  g.gaps_end = g.highest + 1;
+  if (g.in_frame) g.gaps_end = std::min(g.gaps_end, g.frame_bits);
   // The head comes first but holds the grid's height in lines, known at
   // the end: the grid is built after room for the head, and the head is
   // written at the end of that room.
@@ -1105,6 +1290,7 @@ void clear_picture_tables(PageState& page) {
   for (const int32_t bit : page.touched) page.clashes[static_cast<size_t>(bit)] = 0;
   page.touched.clear();
   page.label_bytes.size = 0;
+  page.placed_bits.clear();
 }
 
 // --- the run summary ---------------------------------------------------
@@ -1255,42 +1441,23 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
                           std::string_view address_prefix, std::string_view address) {
   PageState& page = *state.page;
   if (!page.open) return;
-  ensure_picture(state);
-  PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
+  if (!page.section_open) ensure_picture(state);
+  // The texts as they are; they are escaped, where they need it, before
+  // the grid is drawn (escape_labels).
   PageText& store = page.label_bytes;
-  // The usual label: nothing to escape, one code point a byte.  The texts
-  // are copied, then looked at together.
   const size_t size = name.size() + 1 + address_prefix.size() + address.size();
-  char* const start = room(store, size);
-  char* to = copy(start, name);
+  char* to = copy(room(store, size), name);
   *to++ = ' ';
   to = copy(to, address_prefix);
   to = copy(to, address);
+  PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
   label.at = static_cast<int32_t>(store.size);
-  if (plain_bytes(start, size)) {
-    label.size = static_cast<int32_t>(size);
-    label.name_size = static_cast<int32_t>(name.size());
-    label.characters = static_cast<int32_t>(size);
-    done(store, to);
-    return;
-  }
-  string& text = page.scratch;
-  text.clear();
-  size_t characters = append_label_text(text, name);
-  label.name_size = static_cast<int32_t>(text.size());
-  text += ' ';
-  if (is_plain(address_prefix)) {
-    // Nothing of the address can join a character begun in the prefix.
-    text += address_prefix;
-    characters += 1 + address_prefix.size() + append_label_text(text, address);
-  } else {
-    string whole_address(address_prefix);
-    whole_address += address;
-    characters += 1 + append_label_text(text, whole_address);
-  }
-  label.size = static_cast<int32_t>(text.size());
-  label.characters = static_cast<int32_t>(characters);
-  done(store, copy(room(store, text.size()), text));
+  label.size = static_cast<int32_t>(size);
+  label.name_size = static_cast<int32_t>(name.size());
+  label.prefix_size = static_cast<int32_t>(address_prefix.size());
+  label.characters = -1;
+  page.placed_bits.push_back(first_bit);
+  done(store, to);
 }
 
 void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,

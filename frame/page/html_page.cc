@@ -160,8 +160,12 @@ const Words& words(const CheckerState& state) { return state.english ? kEnglish 
 //   b: a piece of a placed variable, c0 to c5 its colour, k when it goes on
 //   from the row before, m when it goes on in the next, n1 to n31 the
 //   columns it spans when not the whole row, r2 to r32 the rows it spans;
-//   i: free bits, g free, s free space, o past the frame's length, f whole
-//   free rows drawn as one band (its label gives their address range); .x (inside a b) a bit that a second variable wanted.
+//   i: free bits (gaps), s free space, o past the frame's length, n1 to n31
+//   the columns they span when not the whole row; a: whole free rows drawn
+//   as one band (its label gives their address range), of gaps, or s or o;
+//   .x (inside a b) a bit that a second variable wanted.
+// The most frequent elements, gaps and bands of gaps, need no class.  (The
+// legend keeps classes of its own: g, f.)
 // A grid lays out only when it comes into view (content-visibility), at
 // the size its --h rows take.
 const char* const kStyle[] = {
@@ -194,7 +198,7 @@ const char* const kStyle[] = {
     ".grid>s{white-space:pre;tab-size:22px;padding-left:7px;text-overflow:clip}",
     ".grid>b,.grid>em,.grid>i,.legend>b,.legend>i{"
     "background-image:linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px);background-size:22px 100%}",
-    ".grid>.g,.legend>.g{border-bottom:1px solid #e2e2e2}.s{background-color:#dde5ee}",
+    ".grid>i:not(.s,.o),.legend>.g{border-bottom:1px solid #e2e2e2}.s{background-color:#dde5ee}",
     ".o{background-color:#f3f3f3;background-image:repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
     ".grid>b,.grid>em,.legend>b{position:relative;z-index:0;margin:1px 0;padding:0 4px;line-height:18px;"
     "border:1px solid #3a4a5e;border-radius:4px;font-weight:600}",
@@ -207,12 +211,12 @@ const char* const kStyle[] = {
     "background:rgba(220,0,0,.55);box-shadow:inset 0 0 0 2px #c00000}",
     ".grid .x::after{content:\"!\";position:absolute;right:2px;bottom:0;line-height:11px;font-size:10px;"
     "color:#c00000;font-weight:bold}",
-    ".grid>.f,.grid>.fs,.grid>.fo{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*22px + 6px);line-height:20px;"
+    ".grid>a{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*22px + 6px);line-height:20px;"
     "color:#555;border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;text-overflow:clip;"
     "background:linear-gradient(to right,#fff 80px,transparent 80px),"
     "linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px) 80px 0/22px 100%}",
-    ".grid>.fs{background-color:#dde5ee}",
-    ".grid>.fo{background:linear-gradient(to right,#fff 80px,transparent 80px),"
+    ".grid>a.s{background-color:#dde5ee}",
+    ".grid>a.o{background:linear-gradient(to right,#fff 80px,transparent 80px),"
     "repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
     ".legend>.f{border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;box-sizing:border-box}",
     ".legend>i,.legend>b{display:inline-block;width:30px;height:16px;margin:0 4px 0 10px;"
@@ -411,7 +415,8 @@ string bit_range(const Words& w, int32_t from, int32_t count) {
 
 enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 
-const char kFreeClass[] = {'g', 's', 'o'};
+// The start of a free piece of each kind.
+const char* const kFreeTags[] = {"<i", "<i class=s", "<i class=o"};
 
 // Bytes past the room asked for that a copy in whole blocks may overwrite.
 constexpr size_t kSlack = 64;
@@ -479,7 +484,7 @@ struct GridWords {
     block = grid_word(block_text);
     const char* const titles[] = {w.free_words, w.space_words, w.out_words};
     for (int kind = 0; kind < 3; ++kind) {
-      free_row_texts[kind] = std::string("<i class=") + kFreeClass[kind] + " title=\"" + titles[kind] + w.bits;
+      free_row_texts[kind] = std::string(kFreeTags[kind]) + " title=\"" + titles[kind] + w.bits;
       free_rows[kind] = grid_word(free_row_texts[kind]);
     }
   }
@@ -742,9 +747,12 @@ constexpr size_t kRowRoom = 8 + kRowLabelRoom;
     std::memcpy(to, "\"></i>", 6);
     return to + 6;
   }
-  {
+  if (kind == Cell::gap) {
+    std::memcpy(to, "<i class=n", 10);
+    to = copy_count(to + 10, bits);
+  } else {
     std::memcpy(to, "<i class=\"", 10);
-    to[10] = kFreeClass[kind];
+    to[10] = kind == Cell::space ? 's' : 'o';
     to[11] = ' ';
     to[12] = 'n';
     to = copy_count(to + 13, bits);
@@ -773,13 +781,16 @@ constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
 // Whole free rows first_row to last_row of one kind, drawn as one band
 // labelled with the addresses of its first and last rows.
 [[gnu::always_inline]] inline char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t last_row) {
-  static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
   ++g.bands;
   g.band_rows += last_row - first_row + 1;
-  std::memcpy(to, "<i class=f", 10);
-  to += 10;
-  if (kind != Cell::gap) *to++ = kBandClass[kind];
-  *to++ = '>';
+  if (kind == Cell::gap) {
+    std::memcpy(to, "<a>", 3);
+    to += 3;
+  } else {
+    std::memcpy(to, "<a class=s>", 11);
+    if (kind == Cell::out) to[9] = 'o';
+    to += 11;
+  }
   if (g.rows.loose) {
     std::memcpy(to, "bit ", 4);
     to = copy_count(to + 4, first_row * g.width);
@@ -789,7 +800,7 @@ constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
   to = copy(to, "\u2013");
   if (g.rows.loose) to = copy_count(to, last_row * g.width);
   else to = copy_row_label(to, g.rows, last_row, last_row * g.width);
-  std::memcpy(to, "</i>", 4);
+  std::memcpy(to, "</a>", 4);
   return to + 4;
 }
 

@@ -272,7 +272,50 @@ const PlainBytes kPlain;
 
 bool plain_byte(unsigned char c) { return kPlain.plain[c]; }
 
+// Whether s needs no escaping: printable ASCII other than markup.
+bool is_plain(std::string_view s) {
+  bool plain = true;
+  for (const char c : s) plain &= plain_byte(static_cast<unsigned char>(c));
+  return plain;
+}
+
+// Whether the n bytes at s need no escaping, as is_plain.  Reads up to 15
+// bytes past them, which the caller's text has room for; they do not count.
+bool plain_bytes(const char* s, size_t n) {
+#if defined(__SSE2__)
+  // The bytes of a block that are not plain, as bytes of all ones: outside
+  // 20h to 7Eh (signed: the bytes from 80h are below 20h), or markup.
+  const auto not_plain = [s](size_t i) __attribute__((always_inline)) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+    __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
+    for (const char c : {'<', '>', '"', '\''}) markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    return _mm_or_si128(markup, _mm_xor_si128(printable, _mm_set1_epi8(-1)));
+  };
+  // Whole blocks, looked at together; then the last part block.
+  __m128i found = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) found = _mm_or_si128(found, not_plain(i));
+  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found));
+  if (i != n) bits |= static_cast<unsigned>(_mm_movemask_epi8(not_plain(i))) & ((1u << (n - i)) - 1);
+  return bits == 0;
+#else
+  return is_plain(std::string_view(s, n));
+#endif
+}
+
+// Whether s needs no escaping, read without going past its end: the
+// last block of sixteen overlaps the one before.
+bool plain_text(std::string_view s) {
+  if (s.size() < 16) return is_plain(s);
+  return plain_bytes(s.data(), s.size() - s.size() % 16) && plain_bytes(s.data() + s.size() - 16, 16);
+}
+
 void append_html(string& out, std::string_view s) {
+  if (plain_text(s)) {   // the usual text
+    out += s;
+    return;
+  }
   for (size_t i = 0; i < s.size(); ++i) {
     // Runs of plain bytes go over at once.
     size_t plain = i;
@@ -307,34 +350,27 @@ void append_html(string& out, std::string_view s) {
   }
 }
 
-// Whether s needs no escaping: printable ASCII other than markup.
-bool is_plain(std::string_view s) {
-  bool plain = true;
-  for (const char c : s) plain &= plain_byte(static_cast<unsigned char>(c));
-  return plain;
-}
 
-// Whether the n bytes at s need no escaping, as is_plain.  Reads up to 15
-// bytes past them, which the caller's text has room for; they do not count.
-bool plain_bytes(const char* s, size_t n) {
-#if defined(__SSE2__)
-  // The bytes of a block that are not plain, as bits.
-  const auto markup_or_other = [s](size_t i) __attribute__((always_inline)) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    // 20h to 7Eh (signed: the bytes from 80h are below 20h)...
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-    // ...other than the markup characters.
-    __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
-    for (const char c : {'<', '>', '"', '\''}) markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable))) & 0xFFFFu;
-  };
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16)
-    if (markup_or_other(i) != 0) return false;
-  return i == n || (markup_or_other(i) & ((1u << (n - i)) - 1)) == 0;
-#else
-  return is_plain(std::string_view(s, n));
-#endif
+// The n bytes at `from` copied to `to` in a few moves that may overlap,
+// reading nothing past them (the texts of a check file line); up to 7
+// bytes past them are written, which the slack of `to` allows.
+[[gnu::always_inline]] inline char* copy_short(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    if (n > 32) [[unlikely]] {
+      std::memcpy(to, from, n);
+      return to + n;
+    }
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+  return to + n;
 }
 
 // Code points of a text as the page shows it (near enough for a width).
@@ -476,6 +512,9 @@ struct GridWords {
   // number, and a whole row of free bits' of each kind.
   std::string block_text, free_row_texts[3];
   Word block, free_rows[3];
+  // A grid's head for 8, 16 and 32 bits a row (by width / 16): up to its
+  // height in lines, and after it.
+  std::string head_starts[3], head_ends[3];
   explicit GridWords(const Words& w)
       : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
         bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
@@ -486,6 +525,19 @@ struct GridWords {
     for (int kind = 0; kind < 3; ++kind) {
       free_row_texts[kind] = std::string(kFreeTags[kind]) + " title=\"" + titles[kind] + w.bits;
       free_rows[kind] = grid_word(free_row_texts[kind]);
+    }
+    for (const int width : {8, 16, 32}) {
+      std::string& start = head_starts[width / 16];
+      std::string& end = head_ends[width / 16];
+      start = "<div class=\"grid w";
+      start += std::to_string(width);
+      start += "\" style=--h:";
+      end = std::string("><u>") + w.head + "</u><s>";
+      for (int j = 0; j < width; ++j) {
+        if (j != 0) end += '\t';
+        end += std::to_string(j);
+      }
+      end += "</s>";
     }
   }
   // Room the words of one piece take at most.
@@ -689,6 +741,7 @@ constexpr size_t kRowLabelRoom = 24;
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
   int32_t width = 16;        // bits a row
+  int32_t shift = 4;         // width is 1 << shift (bits are never negative)
   bool in_frame = false;     // false: lines outside any frame, which have no length
   int32_t highest = -1;      // highest taken bit
   int32_t frame_bits = 0;    // bits within the frame's length
@@ -814,41 +867,42 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
                                                 int32_t end) {
   if (from >= end) return;
   const int32_t width = g.width;
+  const int32_t shift = g.shift;
   char* to = room(out, g.free_room);
   if (end <= g.gaps_end) [[likely]] {
     // The usual run, between two variables: all gaps.  The rest of a row,
     // whole rows (a band when there are two or more), the start of a row.
-    const int32_t whole_from = (from + width - 1) / width * width;
-    const int32_t whole_end = end - end % width;
+    const int32_t whole_from = ((from + width - 1) >> shift) << shift;
+    const int32_t whole_end = end - (end & (width - 1));
     if (whole_from > whole_end) {   // within one row
       done(out, copy_free_piece(to, w, g, Cell::gap, from, end - from));
       return;
     }
     if (from != whole_from) to = copy_free_piece(to, w, g, Cell::gap, from, whole_from - from);
-    const int32_t rows = (whole_end - whole_from) / width;
+    const int32_t rows = (whole_end - whole_from) >> shift;
     if (rows >= 2) {
-      to = copy_band(to, g, Cell::gap, whole_from / width, whole_end / width - 1);
+      to = copy_band(to, g, Cell::gap, whole_from >> shift, (whole_end >> shift) - 1);
     } else if (rows == 1) {
-      to = copy_row_label_element(to, g, whole_from / width);
+      to = copy_row_label_element(to, g, whole_from >> shift);
       to = copy_free_piece(to, w, g, Cell::gap, whole_from, width);
     }
     if (whole_end != end) {
-      to = copy_row_label_element(to, g, whole_end / width);
+      to = copy_row_label_element(to, g, whole_end >> shift);
       to = copy_free_piece(to, w, g, Cell::gap, whole_end, end - whole_end);
     }
     done(out, to);
     return;
   }
-  if (from % width != 0) {
-    const int32_t row_end = std::min(end, from - from % width + width);
+  if ((from & (width - 1)) != 0) {
+    const int32_t row_end = std::min(end, from - (from & (width - 1)) + width);
     to = copy_free_pieces(to, w, g, from, row_end);
     from = row_end;
   }
-  const int32_t whole_end = end - end % width;
+  const int32_t whole_end = end - (end & (width - 1));
   while (from < whole_end) {
-    const int32_t row = from / width;
+    const int32_t row = from >> shift;
     const int32_t kind_end = free_kind_end(g, from, whole_end);
-    const int32_t rows = (kind_end - from) / width;
+    const int32_t rows = (kind_end - from) >> shift;
     if (rows >= 2) {
       to = copy_band(to, g, free_kind(g, from), row, row + rows - 1);
       from += rows * width;
@@ -860,7 +914,7 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
     }
   }
   if (from < end) {
-    to = copy_row_label_element(to, g, from / width);
+    to = copy_row_label_element(to, g, from >> shift);
     to = copy_free_pieces(to, w, g, from, end);
   }
   done(out, to);
@@ -899,6 +953,7 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
     // in the next, nN and rN its span; one is written bare, several quoted.
     char classes[40] = {};
     char* c = classes;
+    int count = 0;
     if (!first_piece) {
       c[0] = ' ';
       c[1] = 'c';
@@ -906,28 +961,32 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
       c[3] = ' ';
       c[4] = 'k';
       c += 5;
+      count += 2;
     }
     if (end < owner_end) {
       c[0] = ' ';
       c[1] = 'm';
       c += 2;
+      ++count;
     }
     if (columns != g.width) {
       c[0] = ' ';
       c[1] = 'n';
-      c = copy_number(c + 2, columns);
+      c = copy_small_number(c + 2, static_cast<uint32_t>(columns));
+      ++count;
     }
     if (rows > 1) {
       c[0] = ' ';
       c[1] = 'r';
-      c = copy_number(c + 2, rows);
+      c = copy_small_number(c + 2, static_cast<uint32_t>(rows));
+      ++count;
     }
     if (c == classes) {
       std::memcpy(to, "<b", 2);   // a first piece over one whole row
       to += 2;
     } else {
       const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
-      const bool one = std::memchr(classes + 1, ' ', size) == nullptr;
+      const bool one = count == 1;
       if (first_piece) {
         std::memcpy(to, "<b class=", 9);
         to += 9;
@@ -1022,22 +1081,23 @@ constexpr size_t kClashRoom = 64 + 3 * kNumberRoom;
                                                int32_t owner_end) {
   const PieceLabel& label = g.labels[owner];
   const int32_t width = g.width;
+  const int32_t shift = g.shift;
   const int32_t bits = owner_end - owner;
   // Pieces: one per row it touches, or fewer; each with its label twice at
   // most.  Row labels: one per row.
-  const size_t pieces = static_cast<size_t>(bits / width + 2);
+  const size_t pieces = static_cast<size_t>((bits >> shift) + 2);
   size_t n = pieces * (g.piece_room + 2 * static_cast<size_t>(label.size));
   if (g.clashes) n += static_cast<size_t>(bits) * (kClashRoom + w.bit.size + w.clash_words.size);
   char* to = room(out, n);
   ++g.colour;
   for (int32_t bit = owner; bit < owner_end;) {
-    const int32_t row_start = bit - bit % width;
+    const int32_t row_start = bit - (bit & (width - 1));
     const int32_t row_end = row_start + width;
-    const int32_t row = row_start / width;
+    const int32_t row = row_start >> shift;
     if (bit == row_start) {
       to = copy_row_label_element(to, g, row);
       if (owner_end >= row_end + width) {
-        const int32_t rows = std::min((owner_end - row_start) / width, kLargestSpan);
+        const int32_t rows = std::min((owner_end - row_start) >> shift, kLargestSpan);
         to = copy_block_piece(to, w, g, owner, owner_end, bit, width, rows);
         for (int32_t covered = row + 1; covered < row + rows; ++covered) to = copy_row_label_element(to, g, covered);
         bit = row_start + rows * width;
@@ -1100,17 +1160,13 @@ int32_t find_variables(const int16_t* units, int32_t end, std::vector<uint64_t>&
 // The labels of the picture as the page shows them: the usual label needs
 // no escaping and has one code point a byte, which one pass over all of
 // them finds; any other is escaped from its texts and put after them.
-void escape_labels(PageState& page) {
+void escape_labels(PageState& page, int32_t scanned) {
   PageText& store = page.label_bytes;
-  const bool all_plain = plain_bytes(store.bytes.data(), store.size);
-  for (const int32_t bit : page.placed_bits) {
+  if (plain_bytes(store.bytes.data(), store.size)) return;
+  for (int32_t bit = next_set(page.starts, 0); bit < scanned; bit = next_set(page.starts, bit + 1)) {
     PieceLabel& label = page.labels[static_cast<size_t>(bit)];
-    if (label.characters >= 0) continue;
     const std::string_view raw(store.bytes.data() + label.at, static_cast<size_t>(label.size));
-    if (all_plain || plain_bytes(raw.data(), raw.size())) {
-      label.characters = label.size;
-      continue;
-    }
+    if (plain_bytes(raw.data(), raw.size())) continue;
     const std::string_view name = raw.substr(0, static_cast<size_t>(label.name_size));
     const std::string_view prefix = raw.substr(name.size() + 1, static_cast<size_t>(label.prefix_size));
     const std::string_view address = raw.substr(name.size() + 1 + prefix.size());
@@ -1134,20 +1190,21 @@ void escape_labels(PageState& page) {
   }
 }
 
-// Draws the grid and returns the number of variables placed in it.
-int64_t write_grid(CheckerState& state) {
+// Builds the grid in PageState::grid, after the end of the fault list
+// (`opening`, a line of its own), and returns the number of variables
+// placed in it; the grid's text starts at grid_start.
+int64_t build_grid(CheckerState& state, std::string_view opening, size_t& grid_start) {
   PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
-  escape_labels(page);
   static const GridWords kEnglishWords(kEnglish), kFrenchWords(kFrench);
   const GridWords& w = state.english ? kEnglishWords : kFrenchWords;
   GridScan g;
   g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
+  g.shift = std::countr_zero(static_cast<uint32_t>(g.width));
   g.units = map.units.data();
   g.labels = page.labels.data();
-  g.label_bytes = page.label_bytes.bytes.data();
   g.clash_bits = page.clashes.data();
   g.clashes = page.frame_conflicts != 0;
 
@@ -1155,6 +1212,8 @@ int64_t write_grid(CheckerState& state) {
   const int32_t scanned =
       std::min<int32_t>(std::max<int32_t>(map.used_end, 0), static_cast<int32_t>(map.units.size()));
   g.highest = find_variables(g.units, scanned, page.starts, page.breaks) - 1;
+  escape_labels(page, scanned);
+  g.label_bytes = page.label_bytes.bytes.data();
   const double frame_bits = fr.length * fr.unit_size;
   if (frame_bits > 0)
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
@@ -1171,8 +1230,7 @@ int64_t write_grid(CheckerState& state) {
   // the end: the grid is built after room for the head, and the head is
   // written at the end of that room.
   PageText& out = page.grid;
-  const std::string_view head_word = words(state).head;
-  const size_t head_room = 64 + head_word.size() + 3 * static_cast<size_t>(g.width);
+  const size_t head_room = 64 + opening.size() + 2 + w.head_ends[g.width / 16].size();
   out.size = 0;
   done(out, room(out, head_room) + head_room);
   int32_t from = 0;
@@ -1185,24 +1243,21 @@ int64_t write_grid(CheckerState& state) {
   char* to = room(out, 8);
   to = copy(to, "</div>");
   done(out, to);
-  // The head, then a line per row or band.
-  const int32_t lines = 1 + rows - g.band_rows + g.bands;
-  string& head = page.scratch;
-  head = "<div class=\"grid w";
-  add_number(head, g.width);
-  head += "\" style=--h:";
-  add_number(head, lines);
-  head += "><u>";
-  head += head_word;
-  head += "</u><s>";
-  for (int32_t j = 0; j < g.width; ++j) {
-    if (j != 0) head += '\t';
-    add_number(head, j);
-  }
-  head += "</s>";
-  char* const body = out.bytes.data() + head_room;
-  std::memcpy(body - head.size(), head.data(), head.size());
-  put(state, std::string_view(body - head.size(), out.size - (head_room - head.size())));
+  // The head: its start, the grid's height (the head, then a line per row
+  // or band), and the row of bit numbers.
+  const std::string& head_start = w.head_starts[g.width / 16];
+  const std::string& head_end = w.head_ends[g.width / 16];
+  char height[kNumberRoom];
+  const size_t height_size =
+      static_cast<size_t>(copy_number(height, 1 + rows - g.band_rows + g.bands) - height);
+  const size_t head_size = opening.size() + 2 + head_start.size() + height_size + head_end.size();
+  to = out.bytes.data() + head_room - head_size;
+  grid_start = static_cast<size_t>(to - out.bytes.data());
+  to = copy(to, opening);
+  to = copy(to, "\r\n");
+  to = copy(to, head_start);
+  to = copy(to, std::string_view(height, height_size));
+  copy(to, head_end);
   // Every first bit of the map lies in the grid and began one colour.
   return g.colour + 1;
 }
@@ -1221,7 +1276,6 @@ void begin_picture(CheckerState& state, bool in_frame) {
   line = "<section id=p";
   add_number(line, page.pictures);
   line += in_frame ? " class=frame>" : " class=loose>";
-  put(state, line);
 }
 
 // Lines of variables outside any frame are drawn in a picture of their own.
@@ -1229,6 +1283,7 @@ void ensure_picture(CheckerState& state) {
   if (state.page->section_open) return;
   const Words& w = words(state);
   begin_picture(state, false);
+  put(state, state.page->line);
   put(state, string("<h2>") + w.outside_heading + "</h2>");
   if (state.page->frames == 0) {
     put(state, string("<p class=eqt>") + w.before_first_frame + "</p>");
@@ -1251,8 +1306,9 @@ string map_lines(std::initializer_list<std::string_view> lines) {
 
 string check_line_number(const CheckerState& state) { return number(textrec::lines_read(state.check_file)); }
 
-// The frame list's entry of the picture; `ended` when the run ended in it.
-void write_entry(const CheckerState& state, bool ended) {
+// The frame list's entry of the picture, built in PageState::line;
+// `ended` when the run ended in it.
+void build_entry(const CheckerState& state, bool ended) {
   PageState& page = *state.page;
   const FrameSettings& fr = state.current_frame;
   const Words& w = words(state);
@@ -1294,14 +1350,17 @@ void write_entry(const CheckerState& state, bool ended) {
     }
   }
   line += "</span></a>";
-  put(state, line);
+}
+
+void write_entry(const CheckerState& state, bool ended) {
+  build_entry(state, ended);
+  put(state, state.page->line);
 }
 
 void clear_picture_tables(PageState& page) {
   for (const int32_t bit : page.touched) page.clashes[static_cast<size_t>(bit)] = 0;
   page.touched.clear();
   page.label_bytes.size = 0;
-  page.placed_bits.clear();
 }
 
 // --- the run summary ---------------------------------------------------
@@ -1422,19 +1481,17 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
   ++page.frames;
   page.start_text = start_text;
   begin_picture(state, true);
+  // Its first lines, written at once.
   string& line = page.line;
-  line = "<p class=eqt>";
+  line += "\r\n<p class=eqt>";
   line += w.equipment_type_1;
   append_html(line, state.current_equipment.name);
   line += w.equipment_type_2;
   append_html(line, state.current_equipment.type_text);
-  line += "</p>";
-  put(state, line);
-  line = "<h2>";
+  line += "</p>\r\n<h2>";
   append_html(line, title);
-  line += "</h2>";
+  line += "</h2>\r\n<ol class=faults>";
   put(state, line);
-  put(state, "<ol class=faults>");
 }
 
 void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines) {
@@ -1457,17 +1514,16 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
   // the grid is drawn (escape_labels).
   PageText& store = page.label_bytes;
   const size_t size = name.size() + 1 + address_prefix.size() + address.size();
-  char* to = copy(room(store, size), name);
+  char* to = copy_short(room(store, size), name.data(), name.size());
   *to++ = ' ';
-  to = copy(to, address_prefix);
-  to = copy(to, address);
+  to = copy_short(to, address_prefix.data(), address_prefix.size());
+  to = copy_short(to, address.data(), address.size());
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
   label.at = static_cast<int32_t>(store.size);
   label.size = static_cast<int32_t>(size);
   label.name_size = static_cast<int32_t>(name.size());
   label.prefix_size = static_cast<int32_t>(address_prefix.size());
-  label.characters = -1;
-  page.placed_bits.push_back(first_bit);
+  label.characters = static_cast<int32_t>(size);   // so far as it needs no escaping
   done(store, to);
 }
 
@@ -1497,15 +1553,17 @@ void show_frame_picture(CheckerState& state) {
   if (!page.section_open && state.occupancy.last_start == -1) return;
   const Words& w = words(state);
   ensure_picture(state);
-  put(state, "</ol>");
   page.section_open = false;
-  const int64_t placed = write_grid(state);
+  // The end of the fault list, the grid, the frame's summary, the end of
+  // the picture and its entry of the frame list: one record.
+  size_t grid_start = 0;
+  const int64_t placed = build_grid(state, "</ol>", grid_start);
   page.placed += placed;
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;
   string& line = page.line;
-  line = bad ? "<p class=\"sum bad\">" : "<p class=sum>";
+  line = bad ? "\r\n<p class=\"sum bad\">" : "\r\n<p class=sum>";
   add_counted(line, w, placed, w.one_variable_placed, w.many_variables_placed);
   line += " &middot; ";
   add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
@@ -1516,10 +1574,12 @@ void show_frame_picture(CheckerState& state) {
     add_number(line, state.map_size);
     line += w.cut_2;
   }
-  line += "</p>";
-  put(state, line);
-  put(state, "</section>");
-  write_entry(state, false);
+  line += "</p>\r\n</section>\r\n";
+  PageText& out = page.grid;
+  done(out, copy(room(out, line.size()), line));
+  build_entry(state, false);
+  done(out, copy(room(out, line.size()), line));
+  put(state, std::string_view(out.bytes.data() + grid_start, out.size - grid_start));
   clear_picture_tables(page);
 }
 

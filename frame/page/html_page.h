@@ -71,7 +71,7 @@ struct PieceLabel {
   int32_t size = 0;                // its bytes
   int32_t name_size = 0;           // bytes of it before the blank
   int32_t prefix_size = 0;         // bytes of the address prefix after the blank, until escaped
-  int32_t characters = -1;         // code points of the label's texts, for its width; -1 until escaped
+  int32_t characters = 0;          // code points of the label's texts, for its width
 };
 
 // What the page keeps between the calls: the run's counts, the frame whose
@@ -98,7 +98,6 @@ struct PageState {
   Text start_text;                 // of the frame being drawn: its start address
   std::vector<PieceLabel> labels;  // per first bit: the placed variable's label
   PageText label_bytes;            // the labels of the picture, one after another
-  std::vector<int32_t> placed_bits;  // the first bits of the labels, in that order
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
   std::vector<int32_t> touched;    // the bits set in clashes, to clear
   std::vector<uint64_t> starts;    // of the grid being drawn: its first bits,

@@ -1,6 +1,7 @@
 #include "frame/page/html_page.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -284,13 +285,15 @@ bool is_plain(std::string_view s) {
 bool plain_bytes(const char* s, size_t n) {
 #if defined(__SSE2__)
   // The bytes of a block that are not plain, as bytes of all ones: outside
-  // 20h to 7Eh (signed: the bytes from 80h are below 20h), or markup.
+  // 20h to 7Eh (which adding 60h moves to -128 to -34, as signed bytes),
+  // or markup (& and ' are 26h and 27h: 27h with the low bit set).
   const auto not_plain = [s](size_t i) __attribute__((always_inline)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
-    __m128i markup = _mm_cmpeq_epi8(v, _mm_set1_epi8('&'));
-    for (const char c : {'<', '>', '"', '\''}) markup = _mm_or_si128(markup, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-    return _mm_or_si128(markup, _mm_xor_si128(printable, _mm_set1_epi8(-1)));
+    const __m128i other = _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x60)), _mm_set1_epi8(-34));
+    const __m128i amp_or_apostrophe = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\''));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i angle = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return _mm_or_si128(_mm_or_si128(other, amp_or_apostrophe), _mm_or_si128(quote, angle));
   };
   // Whole blocks, looked at together; then the last part block.
   __m128i found = _mm_setzero_si128();
@@ -716,10 +719,21 @@ constexpr size_t kRowLabelRoom = 24;
   if (r.small) [[likely]] {
     const uint32_t address = static_cast<uint32_t>(r.base + r.step * row);
     if (r.hex) {
-      // Upper-case hexadecimal without leading zeros.
-      static constexpr char kDigits[] = "0123456789ABCDEF";
+      // Upper-case hexadecimal without leading zeros: the four digits, two
+      // at a time, then the size.
+      static constexpr auto kHexPairs = [] {
+        std::array<char, 512> pairs{};
+        for (int v = 0; v < 256; ++v) {
+          pairs[static_cast<size_t>(2 * v)] = "0123456789ABCDEF"[v >> 4];
+          pairs[static_cast<size_t>(2 * v + 1)] = "0123456789ABCDEF"[v & 15];
+        }
+        return pairs;
+      }();
+      char digits[8] = {};
+      std::memcpy(digits, kHexPairs.data() + 2 * (address >> 8), 2);
+      std::memcpy(digits + 2, kHexPairs.data() + 2 * (address & 0xFF), 2);
       const int size = 1 + (address >= 0x10) + (address >= 0x100) + (address >= 0x1000);
-      for (int i = 0; i < size; ++i) to[size - 1 - i] = kDigits[(address >> (4 * i)) & 15];
+      std::memcpy(to, digits + 4 - size, 4);   // (the slack takes what is past the digits)
       to += size;
     } else {
       to = copy_small_number(to, address, r.pad4);

@@ -124,7 +124,8 @@ std::string grid_of_markup(const std::string& grid) {
       lines.push_back({strip_tags(m[1]), {}});
       column = 0;
     } else if (m[3].matched) {
-      lines.push_back({strip_tags(m[3]), {{0, false, std::string("band ") + kind_of(m[2]) + " " + std::to_string(width) + "x1"}}});
+      const std::string band = std::string("band ") + kind_of(m[2]) + " " + std::to_string(width) + "x1";
+      lines.push_back({strip_tags(m[3]), {{0, false, band}}});
       column = 0;
     } else if (m[4].matched && !lines.empty()) {
       const int span = span_of(m[4]);

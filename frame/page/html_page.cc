@@ -446,7 +446,8 @@ string bit_range(const Words& w, int32_t from, int32_t count) {
 
 // --- the grid ----------------------------------------------------------
 //
-// A grid is built in place in PageState::grid and written as one line.
+// A grid is built in place in PageState::grid and written, with the lines
+// after it, as one record.
 // Each variable and each run of free bits first makes room for the most it
 // can write, then writes without further checks.  The grid is drawn from
 // the list of its variables: between two of them, and after the last,
@@ -460,7 +461,9 @@ const char* const kFreeTags[] = {"<i", "<i class=s", "<i class=o"};
 // Bytes past the room asked for that a copy in whole blocks may overwrite.
 constexpr size_t kSlack = 64;
 
-[[gnu::noinline]] void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
+[[gnu::noinline]] void grow(PageText& t, size_t n) {
+  t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096));
+}
 
 // Room for n more bytes of t (and the slack after them); returns where
 // they go.
@@ -469,7 +472,9 @@ constexpr size_t kSlack = 64;
   return t.bytes.data() + t.size;
 }
 
-[[gnu::always_inline]] inline void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
+[[gnu::always_inline]] inline void done(PageText& t, const char* end) {
+  t.size = static_cast<size_t>(end - t.bytes.data());
+}
 
 [[gnu::always_inline]] inline char* copy(char* to, std::string_view s) {
   std::memcpy(to, s.data(), s.size());
@@ -805,7 +810,8 @@ struct GridScan {
 constexpr size_t kRowRoom = 8 + kRowLabelRoom;
 
 // Free bits from `from`, `bits` of them in one row, of one kind.
-[[gnu::always_inline]] inline char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind, int32_t from, int32_t bits) {
+[[gnu::always_inline]] inline char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind,
+                                                   int32_t from, int32_t bits) {
   if (bits == g.width) {
     to = copy(to, w.free_rows[kind]);
     to = copy_count(to, from);
@@ -836,7 +842,8 @@ constexpr size_t kRowRoom = 8 + kRowLabelRoom;
 constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
 
 // Free bits from `from` to `end` within one row, a piece per kind.
-[[gnu::always_inline]] inline char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t from, int32_t end) {
+[[gnu::always_inline]] inline char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t from,
+                                                    int32_t end) {
   while (from < end) {
     const int32_t kind_end = free_kind_end(g, from, end);
     to = copy_free_piece(to, w, g, free_kind(g, from), from, kind_end - from);

@@ -100,11 +100,11 @@ struct PageState {
   PageText label_bytes;            // the labels of the picture, one after another
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
   std::vector<int32_t> touched;    // the bits set in clashes, to clear
-  std::vector<uint64_t> starts;    // of the grid being drawn: its first bits,
-  std::vector<uint64_t> breaks;    // and those with its free bits, a bit per bit
+  std::vector<uint64_t> starts;    // of the grid being drawn, a bit per bit: its first bits,
+  std::vector<uint64_t> breaks;    // and where a held run may end (first bits, free bits)
   std::string line;                // the page line being built
   std::string scratch;             // a text being put together for the page
-  PageText grid;                   // the grid being built, written as one line
+  PageText grid;                   // the grid being built, written with the lines after it
 };
 
 // The check file's name for the page's title: DIR/QX_check.txt for the

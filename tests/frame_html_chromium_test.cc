@@ -43,7 +43,8 @@ const char kReader[] = R"js(
       if (!lines.has(k)) lines.set(k, {label: '?', pieces: []});
       return lines.get(k);
     };
-    const kinds = {g: 'gap', s: 'space', o: 'out', f: 'gap', fs: 'space', fo: 'out'};
+    // A free piece (i) or a band (a) is of gaps unless its class says s or o.
+    const kind = e => e.classList.contains('s') ? 'space' : e.classList.contains('o') ? 'out' : 'gap';
     const lost = [];
     [...grid.children].forEach((e, i) => {
       if (i < 2) return;
@@ -53,9 +54,9 @@ const char kReader[] = R"js(
         line(k).label = e.textContent;
         return;
       }
-      if (e.tagName === 'I' && /^f/.test(e.className)) {
+      if (e.tagName === 'A') {
         line(k).label = e.textContent;
-        line(k).pieces.push({column: 0, clash: false, text: 'band ' + kinds[e.className] + ' ' +
+        line(k).pieces.push({column: 0, clash: false, text: 'band ' + kind(e) + ' ' +
                              Math.round(r.width / 22 - 80 / 22) + 'x' + Math.round(r.height / height)});
         return;
       }
@@ -63,7 +64,7 @@ const char kReader[] = R"js(
       const rows = Math.round(r.height / height);
       let text;
       if (e.tagName === 'I') {
-        text = kinds[e.classList[0]] + ' ' + column + '+' + Math.round(r.width / 22);
+        text = kind(e) + ' ' + column + '+' + Math.round(r.width / 22);
       } else {
         const label = [...e.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent).join('');
         text = 'var ' + column + '+' + Math.round(r.width / 22) + (rows > 1 ? 'x' + rows : '') + ' ' + label +

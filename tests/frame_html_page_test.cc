@@ -99,15 +99,21 @@ std::string grid_of_markup(const std::string& grid) {
   std::vector<Line> lines;
   int column = 0;
   bool head = true;
+  // Children: a row label; a band (a, of gaps unless its class says s or
+  // o); a free piece (i, the same); a piece of a variable (b, or em when
+  // it goes on from the row before).
   static const std::regex kChild(
-      R"re(<u>(.*?)</u>|<i class=(f|fs|fo)>(.*?)</i>|<i class="?([gso])((?: n\d+)?)"? title="[^"]*"></i>|<(b|em)((?: [^>]*)?)>(.*?)</\6>)re");
+      R"re(<u>(.*?)</u>|<a(?: class=([so]))?>(.*?)</a>|<i((?: class=\w+| class="[^"]*")?) title="[^"]*"></i>|<(b|em)((?: [^>]*)?)>(.*?)</\5>)re");
   static const std::regex kClash(R"re(<i class=x(?: style="?left:(-?\d+)px(?:;top:(-?\d+)px")?)?)re");
   const auto span_of = [&](const std::string& attributes) {
     const std::string n = first_match(attributes, R"re(\bn(\d+)\b)re");
     return n.empty() ? width : std::stoi(n);
   };
-  const std::map<std::string, std::string> kinds = {{"g", "gap"}, {"s", "space"}, {"o", "out"},
-                                                    {"f", "gap"}, {"fs", "space"}, {"fo", "out"}};
+  const auto kind_of = [](const std::string& classes) {
+    return std::regex_search(classes, std::regex(R"re(\bs\b)re"))   ? "space"
+           : std::regex_search(classes, std::regex(R"re(\bo\b)re")) ? "out"
+                                                                    : "gap";
+  };
   for (std::sregex_iterator it(grid.begin(), grid.end(), kChild), end; it != end; ++it) {
     const std::smatch& m = *it;
     if (m[1].matched) {
@@ -117,17 +123,18 @@ std::string grid_of_markup(const std::string& grid) {
       }
       lines.push_back({strip_tags(m[1]), {}});
       column = 0;
-    } else if (m[2].matched) {
-      lines.push_back({strip_tags(m[3]), {{0, false, "band " + kinds.at(m[2]) + " " + std::to_string(width) + "x1"}}});
+    } else if (m[3].matched) {
+      const std::string band = std::string("band ") + kind_of(m[2]) + " " + std::to_string(width) + "x1";
+      lines.push_back({strip_tags(m[3]), {{0, false, band}}});
       column = 0;
     } else if (m[4].matched && !lines.empty()) {
-      const int span = span_of(m[5]);
-      lines.back().pieces.push_back({column, false, kinds.at(m[4]) + " " + std::to_string(column) + "+" +
+      const int span = span_of(m[4]);
+      lines.back().pieces.push_back({column, false, kind_of(m[4]) + (" " + std::to_string(column)) + "+" +
                                                         std::to_string(span)});
       column += span;
-    } else if (m[6].matched && !lines.empty()) {
-      const std::string attributes = m[7];
-      const std::string body = m[8];
+    } else if (m[5].matched && !lines.empty()) {
+      const std::string attributes = m[6];
+      const std::string body = m[7];
       const int span = span_of(attributes);
       const std::string rows = first_match(attributes, R"re(\br(\d+)\b)re");
       std::string title = first_match(attributes, R"re( title="([^"]*)")re");

@@ -1,6 +1,8 @@
 #include "frame/page/html_page.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/address_text.h"
 #include "textrec/file_guard.h"
@@ -156,8 +161,12 @@ const Words& words(const CheckerState& state) { return state.english ? kEnglish 
 //   b: a piece of a placed variable, c0 to c5 its colour, k when it goes on
 //   from the row before, m when it goes on in the next, n1 to n31 the
 //   columns it spans when not the whole row, r2 to r32 the rows it spans;
-//   i: free bits, g free, s free space, o past the frame's length, f whole
-//   free rows drawn as one band (its label gives their address range); .x (inside a b) a bit that a second variable wanted.
+//   i: free bits (gaps), s free space, o past the frame's length, n1 to n31
+//   the columns they span when not the whole row; a: whole free rows drawn
+//   as one band (its label gives their address range), of gaps, or s or o;
+//   .x (inside a b) a bit that a second variable wanted.
+// The most frequent elements, gaps and bands of gaps, need no class.  (The
+// legend keeps classes of its own: g, f.)
 // A grid lays out only when it comes into view (content-visibility), at
 // the size its --h rows take.
 const char* const kStyle[] = {
@@ -190,7 +199,7 @@ const char* const kStyle[] = {
     ".grid>s{white-space:pre;tab-size:22px;padding-left:7px;text-overflow:clip}",
     ".grid>b,.grid>em,.grid>i,.legend>b,.legend>i{"
     "background-image:linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px);background-size:22px 100%}",
-    ".grid>.g,.legend>.g{border-bottom:1px solid #e2e2e2}.s{background-color:#dde5ee}",
+    ".grid>i:not(.s,.o),.legend>.g{border-bottom:1px solid #e2e2e2}.s{background-color:#dde5ee}",
     ".o{background-color:#f3f3f3;background-image:repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
     ".grid>b,.grid>em,.legend>b{position:relative;z-index:0;margin:1px 0;padding:0 4px;line-height:18px;"
     "border:1px solid #3a4a5e;border-radius:4px;font-weight:600}",
@@ -203,12 +212,12 @@ const char* const kStyle[] = {
     "background:rgba(220,0,0,.55);box-shadow:inset 0 0 0 2px #c00000}",
     ".grid .x::after{content:\"!\";position:absolute;right:2px;bottom:0;line-height:11px;font-size:10px;"
     "color:#c00000;font-weight:bold}",
-    ".grid>.f,.grid>.fs,.grid>.fo{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*22px + 6px);line-height:20px;"
+    ".grid>a{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*22px + 6px);line-height:20px;"
     "color:#555;border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;text-overflow:clip;"
     "background:linear-gradient(to right,#fff 80px,transparent 80px),"
     "linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px) 80px 0/22px 100%}",
-    ".grid>.fs{background-color:#dde5ee}",
-    ".grid>.fo{background:linear-gradient(to right,#fff 80px,transparent 80px),"
+    ".grid>a.s{background-color:#dde5ee}",
+    ".grid>a.o{background:linear-gradient(to right,#fff 80px,transparent 80px),"
     "repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
     ".legend>.f{border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;box-sizing:border-box}",
     ".legend>i,.legend>b{display:inline-block;width:30px;height:16px;margin:0 4px 0 10px;"
@@ -264,7 +273,52 @@ const PlainBytes kPlain;
 
 bool plain_byte(unsigned char c) { return kPlain.plain[c]; }
 
+// Whether s needs no escaping: printable ASCII other than markup.
+bool is_plain(std::string_view s) {
+  bool plain = true;
+  for (const char c : s) plain &= plain_byte(static_cast<unsigned char>(c));
+  return plain;
+}
+
+// Whether the n bytes at s need no escaping, as is_plain.  Reads up to 15
+// bytes past them, which the caller's text has room for; they do not count.
+bool plain_bytes(const char* s, size_t n) {
+#if defined(__SSE2__)
+  // The bytes of a block that are not plain, as bytes of all ones: outside
+  // 20h to 7Eh (which adding 60h moves to -128 to -34, as signed bytes),
+  // or markup (& and ' are 26h and 27h: 27h with the low bit set).
+  const auto not_plain = [s](size_t i) __attribute__((always_inline)) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i other = _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x60)), _mm_set1_epi8(-34));
+    const __m128i amp_or_apostrophe = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8('\''));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i angle = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return _mm_or_si128(_mm_or_si128(other, amp_or_apostrophe), _mm_or_si128(quote, angle));
+  };
+  // Whole blocks, looked at together; then the last part block.
+  __m128i found = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) found = _mm_or_si128(found, not_plain(i));
+  unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found));
+  if (i != n) bits |= static_cast<unsigned>(_mm_movemask_epi8(not_plain(i))) & ((1u << (n - i)) - 1);
+  return bits == 0;
+#else
+  return is_plain(std::string_view(s, n));
+#endif
+}
+
+// Whether s needs no escaping, read without going past its end: the
+// last block of sixteen overlaps the one before.
+bool plain_text(std::string_view s) {
+  if (s.size() < 16) return is_plain(s);
+  return plain_bytes(s.data(), s.size() - s.size() % 16) && plain_bytes(s.data() + s.size() - 16, 16);
+}
+
 void append_html(string& out, std::string_view s) {
+  if (plain_text(s)) {   // the usual text
+    out += s;
+    return;
+  }
   for (size_t i = 0; i < s.size(); ++i) {
     // Runs of plain bytes go over at once.
     size_t plain = i;
@@ -299,11 +353,27 @@ void append_html(string& out, std::string_view s) {
   }
 }
 
-// Whether s needs no escaping: printable ASCII other than markup.
-bool is_plain(std::string_view s) {
-  bool plain = true;
-  for (const char c : s) plain &= plain_byte(static_cast<unsigned char>(c));
-  return plain;
+
+// The n bytes at `from` copied to `to` in a few moves that may overlap,
+// reading nothing past them (the texts of a check file line); up to 7
+// bytes past them are written, which the slack of `to` allows.
+[[gnu::always_inline]] inline char* copy_short(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    if (n > 32) [[unlikely]] {
+      std::memcpy(to, from, n);
+      return to + n;
+    }
+    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+  return to + n;
 }
 
 // Code points of a text as the page shows it (near enough for a width).
@@ -360,113 +430,6 @@ bool nearest_int32(double x, int32_t& out) {
 
 int32_t bits_per_row(int16_t unit_size) { return unit_size == 8 ? 8 : unit_size == 32 ? 32 : 16; }
 
-// --- the grid ----------------------------------------------------------
-//
-// A grid is built in place in PageState::grid and written as one line.
-// Each row, band or piece first makes room for the most it can take, then
-// is written without further checks.
-
-enum Cell : int8_t { gap = 0, space = 1, out = 2 };
-
-const char kFreeClass[] = {'g', 's', 'o'};
-
-// A word of the page that a grid uses, kept in a fixed room so that it is
-// copied whole in one move (the grid keeps kSlack bytes spare for that);
-// a longer word is copied from its text.
-constexpr size_t kWordRoom = 64;
-struct Word {
-  char bytes[kWordRoom] = {};
-  size_t size = 0;
-  std::string_view text;
-};
-
-Word grid_word(std::string_view text) {
-  Word word;
-  word.size = text.size();
-  word.text = text;
-  std::memcpy(word.bytes, text.data(), std::min(text.size(), kWordRoom));
-  return word;
-}
-
-// The page's words that a grid uses.
-struct GridWords {
-  Word free_titles[3];   // free, free space, past the frame's length
-  Word bit, bits, to, asked_1, asked_2, clash_words;
-  explicit GridWords(const Words& w)
-      : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
-        bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
-        asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {}
-};
-
-// What drawing a grid carries from one piece to the next.
-struct GridScan {
-  int32_t width = 16;        // bits a row
-  bool in_frame = false;     // false: lines outside any frame, which have no length
-  int32_t highest = -1;      // highest taken bit
-  int32_t frame_bits = 0;    // bits within the frame's length
-  int32_t owner = -1;        // first bit of the variable being drawn
-  int32_t owner_end = -1;    // one past its last held bit
-  int32_t colour = -1;
-  int32_t clash_room = 0;    // at most this many bits of a piece are red
-  const int16_t* units = nullptr;   // the occupancy map's units
-  int32_t unit_count = 0;
-  // The variables of the grid in order: their first bits, and one past
-  // their last held bits; `next` is the first of them not yet drawn past.
-  const int32_t* starts = nullptr;
-  const int32_t* ends = nullptr;
-  size_t variables = 0;
-  size_t next = 0;
-};
-
-bool bit_taken(const OccupancyMap& map, int32_t bit) {
-  return bit >= 0 && static_cast<size_t>(bit) < map.units.size() && map.units[static_cast<size_t>(bit)] != 0;
-}
-
-// The kind of a free bit.  Free bits of a frame past its length are out,
-// whatever follows them.  Along the grid the kind only grows (gap, space,
-// out), and it changes only at highest + 1 and frame_bits.
-Cell free_kind(const GridScan& g, int32_t bit) {
-  if (g.in_frame && bit >= g.frame_bits) return Cell::out;
-  if (bit <= g.highest) return Cell::gap;
-  if (bit < g.frame_bits) return Cell::space;
-  return Cell::out;
-}
-
-// The first bit from `from` up to `limit` where the free kind is not that
-// of `from`, or limit.
-int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
-  const Cell kind = free_kind(g, from);
-  for (const int32_t change : {g.highest + 1, g.frame_bits})
-    if (change > from && change < limit && free_kind(g, change) != kind) limit = change;
-  return limit;
-}
-
-// The first taken bit from `from` up to `limit`, or limit; sixteen units
-// at a time over free ones.
-int32_t next_taken(const GridScan& g, int32_t from, int32_t limit) {
-  const int32_t stop = std::min(limit, g.unit_count);
-  int32_t bit = from;
-  for (; bit + 16 <= stop; bit += 16) {
-    uint64_t four[4];
-    std::memcpy(four, g.units + bit, sizeof four);
-    if ((four[0] | four[1] | four[2] | four[3]) != 0) break;
-  }
-  while (bit < stop && g.units[bit] == 0) ++bit;
-  return bit < stop ? bit : limit;
-}
-
-// One past the last bit held by the variable that starts at first_bit.
-int32_t held_end(const GridScan& g, int32_t first_bit) {
-  int32_t end = first_bit + 1;
-  for (; end + 4 <= g.unit_count; end += 4) {
-    uint64_t four;
-    std::memcpy(&four, g.units + end, sizeof four);
-    if (four != ~uint64_t{0}) break;   // four units of -1: all held by the same variable
-  }
-  while (end < g.unit_count && g.units[end] < 0) ++end;
-  return end;
-}
-
 void add_bit_range(string& out, const Words& w, int32_t from, int32_t count) {
   out += count == 1 ? w.bit : w.bits;
   add_number(out, from);
@@ -481,179 +444,605 @@ string bit_range(const Words& w, int32_t from, int32_t count) {
   return out;
 }
 
-// Room for n more bytes of t; returns where they go.
-// Bytes past the room asked for that a whole Word may overwrite.
-constexpr size_t kSlack = kWordRoom;
+// --- the grid ----------------------------------------------------------
+//
+// A grid is built in place in PageState::grid and written, with the lines
+// after it, as one record.
+// Each variable and each run of free bits first makes room for the most it
+// can write, then writes without further checks.  The grid is drawn from
+// the list of its variables: between two of them, and after the last,
+// stand free bits, whose whole rows of one kind become bands.
 
-void grow(PageText& t, size_t n) { t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096)); }
+enum Cell : int8_t { gap = 0, space = 1, out = 2 };
 
-char* room(PageText& t, size_t n) {
+// The start of a free piece of each kind.
+const char* const kFreeTags[] = {"<i", "<i class=s", "<i class=o"};
+
+// Bytes past the room asked for that a copy in whole blocks may overwrite.
+constexpr size_t kSlack = 64;
+
+[[gnu::noinline]] void grow(PageText& t, size_t n) {
+  t.bytes.resize(std::max(t.bytes.size() * 2, t.size + n + kSlack + 4096));
+}
+
+// Room for n more bytes of t (and the slack after them); returns where
+// they go.
+[[gnu::always_inline]] inline char* room(PageText& t, size_t n) {
   if (t.bytes.size() - t.size < n + kSlack) grow(t, n);
   return t.bytes.data() + t.size;
 }
 
-void done(PageText& t, const char* end) { t.size = static_cast<size_t>(end - t.bytes.data()); }
+[[gnu::always_inline]] inline void done(PageText& t, const char* end) {
+  t.size = static_cast<size_t>(end - t.bytes.data());
+}
 
-char* copy(char* to, std::string_view s) {
+[[gnu::always_inline]] inline char* copy(char* to, std::string_view s) {
   std::memcpy(to, s.data(), s.size());
   return to + s.size();
 }
 
-char* copy(char* to, const Word& word) {
-  if (word.size > kWordRoom) return copy(to, word.text);
+// The n bytes at `from`, copied sixteen at a time: up to 15 bytes past
+// them are read and written too, which the slack of both texts allows.
+[[gnu::always_inline]] inline char* copy_blocks(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+
+// A word of the page that a grid uses, kept in a fixed room so that it is
+// copied whole in one move (the slack takes the rest); a longer word is
+// copied from its text.
+constexpr size_t kWordRoom = 32;
+struct Word {
+  char bytes[kWordRoom] = {};
+  size_t size = 0;
+  std::string_view text;
+};
+
+Word grid_word(std::string_view text) {
+  Word word;
+  word.size = text.size();
+  word.text = text;
+  std::memcpy(word.bytes, text.data(), std::min(text.size(), kWordRoom));
+  return word;
+}
+
+[[gnu::always_inline]] inline char* copy(char* to, const Word& word) {
+  if (word.size > kWordRoom) [[unlikely]] return copy(to, word.text);
   std::memcpy(to, word.bytes, kWordRoom);
   return to + word.size;
 }
 
+// The page's words that a grid uses.
+struct GridWords {
+  Word free_titles[3];   // free, free space, past the frame's length
+  Word bit, bits, to, asked_1, asked_2, clash_words;
+  // The usual openings: a block's of a whole row up to its first bit
+  // number, and a whole row of free bits' of each kind.
+  std::string block_text, free_row_texts[3];
+  Word block, free_rows[3];
+  // A grid's head for 8, 16 and 32 bits a row (by width / 16): up to its
+  // height in lines, and after it.
+  std::string head_starts[3], head_ends[3];
+  explicit GridWords(const Words& w)
+      : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
+        bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
+        asked_2(grid_word(w.asked_2)), clash_words(grid_word(w.clash_words)) {
+    block_text = std::string("<b title=\"") + w.bits;
+    block = grid_word(block_text);
+    const char* const titles[] = {w.free_words, w.space_words, w.out_words};
+    for (int kind = 0; kind < 3; ++kind) {
+      free_row_texts[kind] = std::string(kFreeTags[kind]) + " title=\"" + titles[kind] + w.bits;
+      free_rows[kind] = grid_word(free_row_texts[kind]);
+    }
+    for (const int width : {8, 16, 32}) {
+      std::string& start = head_starts[width / 16];
+      std::string& end = head_ends[width / 16];
+      start = "<div class=\"grid w";
+      start += std::to_string(width);
+      start += "\" style=--h:";
+      end = std::string("><u>") + w.head + "</u><s>";
+      for (int j = 0; j < width; ++j) {
+        if (j != 0) end += '\t';
+        end += std::to_string(j);
+      }
+      end += "</s>";
+    }
+  }
+  // Room the words of one piece take at most.
+  size_t piece_room() const {
+    size_t n = block.size + to.size + asked_1.size + asked_2.size;
+    for (const Word& title : free_rows) n = std::max(n, title.size + bit.size + to.size);
+    return n;
+  }
+};
+
 // The decimal digits of n, with a minus sign when negative: at most 11
 // bytes.  Two digits at a time from the right.
 char* copy_number(char* to, int32_t n) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   uint32_t v = static_cast<uint32_t>(n);
   if (n < 0) {
     *to++ = '-';
     v = 0u - v;
   }
-  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : 4;
+  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
   while (digits < 10 && v >= kTens[digits]) ++digits;
   char* at = to + digits;
   while (v >= 100) {
     at -= 2;
-    std::memcpy(at, kPairs + 2 * (v % 100), 2);
+    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
     v /= 100;
   }
-  if (v >= 10) std::memcpy(at - 2, kPairs + 2 * v, 2);
+  if (v >= 10) std::memcpy(at - 2, kDigitPairs + 2 * v, 2);
   else at[-1] = static_cast<char>('0' + v);
   return to + digits;
 }
 
-char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
+// Room a number takes at most.
+constexpr size_t kNumberRoom = 11;
+
+// n from 0 to 99999 in decimal, with at least four digits when pad4
+// (zero-padded addresses).  The numbers of one grid mostly have as many
+// digits as the one before.
+[[gnu::always_inline]] inline char* copy_small_number(char* to, uint32_t n, bool pad4 = false) {
+  const auto pair = [](char* at, uint32_t v) __attribute__((always_inline)) {
+    std::memcpy(at, kDigitPairs + 2 * v, 2);
+  };
+  if (n < 100 && !pad4) {
+    if (n < 10) {
+      *to = static_cast<char>('0' + n);
+      return to + 1;
+    }
+    pair(to, n);
+    return to + 2;
+  }
+  if (n >= 10000) {
+    *to++ = static_cast<char>('0' + n / 10000);
+    n %= 10000;
+  } else if (n < 1000 && !pad4) {
+    to[0] = static_cast<char>('0' + n / 100);
+    pair(to + 1, n % 100);
+    return to + 3;
+  }
+  pair(to, n / 100);
+  pair(to + 2, n % 100);
+  return to + 4;
+}
+
+// A bit number or a count: small, but any int32 is written right.
+[[gnu::always_inline]] inline char* copy_count(char* to, int32_t n) {
+  if (n >= 0 && n < 100000) [[likely]] return copy_small_number(to, static_cast<uint32_t>(n));
+  return copy_number(to, n);
+}
+
+[[gnu::always_inline]] inline char* copy_bit_range(char* to, const GridWords& w, int32_t from, int32_t count) {
   to = copy(to, count == 1 ? w.bit : w.bits);
-  to = copy_number(to, from);
+  to = copy_count(to, from);
   if (count == 1) return to;
   to = copy(to, w.to);
-  return copy_number(to, from + count - 1);
+  return copy_count(to, from + count - 1);
 }
 
-// Room a bit range takes at most besides its words.
-constexpr size_t kRangeRoom = 24;
+// How a grid writes its row labels: the address a variable starting at
+// the row's first bit would be given (a bit variable in bit frames, a text
+// variable (by byte) in byte frames, a 16-bit value in word and 32-bit
+// frames); outside any frame, the bit index.
+//
+// With a whole start address and address offset (the usual case), the
+// address of row r is base + step * r exactly, as the frame's reals would
+// give it; otherwise it is worked out from the reals for each row.
+struct RowLabels {
+  const CheckerState* state = nullptr;
+  bool loose = false;        // outside any frame
+  bool linear = false;
+  int64_t base = 0;
+  int64_t step = 0;
+  bool suffix = false;       // ".0" after the address
+  // Linear, and every row's address from 0 to 99999 in decimal (padded
+  // to four digits when pad4) or to FFFF in hexadecimal: the usual address
+  // text, written here.
+  bool small = false;
+  bool hex = false;
+  bool pad4 = false;
+};
 
-// class=NAME for one class, class="NAMES" for several; nothing for none.
-// The classes stand at the start of a buffer of at least kClassRoom bytes,
-// which is copied whole (the grid's slack takes the rest).
-constexpr size_t kClassRoom = 32;
-char* copy_classes(char* to, const char* classes, size_t size) {
-  if (size == 0) return to;
-  bool one = true;
-  for (size_t i = 0; i < size; ++i) one &= classes[i] != ' ';
-  if (one) {
-    to = copy(to, " class=");
+// The address of the row starting at first_bit from the frame's reals, and
+// whether ".0" follows it.
+double row_address(const CheckerState& state, int64_t first_bit, bool& suffix) {
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
+  const int64_t offset = first_bit / 8;
+  const double word = eq.address_family == 0   ? static_cast<double>(offset / 2) + eq.address_offset + fr.start
+                      : eq.address_family == 1 ? static_cast<double>(offset / 2) + fr.start
+                                               : static_cast<double>(offset) + fr.start;
+  suffix = false;
+  if (fr.unit_size == 8) return static_cast<double>(offset) + fr.start;
+  if (fr.unit_size == 1) {
+    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
+    if (bit_addresses) return static_cast<double>(first_bit) + fr.start + eq.address_offset;
+    suffix = true;
+  }
+  return word;
+}
+
+bool whole_and_small(double x) { return x == std::floor(x) && std::fabs(x) <= 1e12; }
+
+RowLabels row_labels(const CheckerState& state, int32_t width, int32_t rows) {
+  RowLabels r;
+  r.state = &state;
+  r.loose = !state.page->in_frame;
+  if (r.loose) return r;
+  // Sums of whole numbers below 2^53 are exact in a real, so the reals
+  // give base + step * r for every row.
+  r.linear = whole_and_small(state.current_frame.start) && whole_and_small(state.current_equipment.address_offset);
+  if (r.linear) {
+    bool suffix = false;
+    const double first = row_address(state, 0, suffix);
+    const double second = row_address(state, width, suffix);
+    r.base = static_cast<int64_t>(first);
+    r.step = static_cast<int64_t>(second) - r.base;
+    r.suffix = suffix;
+    const int64_t last = r.base + r.step * std::max(rows - 1, 0);
+    r.hex = state.current_equipment.hex_addresses;
+    r.small = std::min(r.base, last) >= 0 && std::max(r.base, last) < (r.hex ? 0x10000 : 100000);
+    r.pad4 = state.current_equipment.zero_pad;
+  }
+  return r;
+}
+
+// Room a row label takes at most (an address and its suffix, or "bit N").
+constexpr size_t kRowLabelRoom = 24;
+
+// The label of the row starting at first_bit, when it is not small.
+[[gnu::noinline]] char* copy_row_label_otherwise(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
+  int32_t a = 0;
+  bool suffix = r.suffix;
+  if (r.linear) {
+    const int64_t address = r.base + r.step * row;
+    if (address < INT32_MIN || address > INT32_MAX) {
+      *to++ = '?';
+      return to;
+    }
+    a = static_cast<int32_t>(address);
+  } else if (!nearest_int32(row_address(*r.state, first_bit, suffix), a)) {
+    *to++ = '?';
+    return to;
+  }
+  // The equipment's name may hold anything, the address text only digits,
+  // letters and a sign.
+  to = put_usual_address_text(to, *r.state, a);
+  if (suffix) {
+    to[0] = '.';
+    to[1] = '0';
+    to += 2;
+  }
+  return to;
+}
+
+// The label of the row starting at first_bit.
+[[gnu::always_inline]] inline char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
+  if (r.small) [[likely]] {
+    const uint32_t address = static_cast<uint32_t>(r.base + r.step * row);
+    if (r.hex) {
+      // Upper-case hexadecimal without leading zeros: the four digits, two
+      // at a time, then the size.
+      static constexpr auto kHexPairs = [] {
+        std::array<char, 512> pairs{};
+        for (int v = 0; v < 256; ++v) {
+          pairs[static_cast<size_t>(2 * v)] = "0123456789ABCDEF"[v >> 4];
+          pairs[static_cast<size_t>(2 * v + 1)] = "0123456789ABCDEF"[v & 15];
+        }
+        return pairs;
+      }();
+      char digits[8] = {};
+      std::memcpy(digits, kHexPairs.data() + 2 * (address >> 8), 2);
+      std::memcpy(digits + 2, kHexPairs.data() + 2 * (address & 0xFF), 2);
+      const int size = 1 + (address >= 0x10) + (address >= 0x100) + (address >= 0x1000);
+      std::memcpy(to, digits + 4 - size, 4);   // (the slack takes what is past the digits)
+      to += size;
+    } else {
+      to = copy_small_number(to, address, r.pad4);
+    }
+    if (r.suffix) {
+      to[0] = '.';
+      to[1] = '0';
+      to += 2;
+    }
+    return to;
+  }
+  if (r.loose) {
+    std::memcpy(to, "bit ", 4);
+    return copy_count(to + 4, first_bit);
+  }
+  return copy_row_label_otherwise(to, r, row, first_bit);
+}
+
+// What drawing a grid carries from one piece to the next.
+struct GridScan {
+  int32_t width = 16;        // bits a row
+  int32_t shift = 4;         // width is 1 << shift (bits are never negative)
+  bool in_frame = false;     // false: lines outside any frame, which have no length
+  int32_t highest = -1;      // highest taken bit
+  int32_t frame_bits = 0;    // bits within the frame's length
+  int32_t colour = -1;       // of the variable being drawn: its place in the grid
+  bool clashes = false;      // some bits are red
+  const int16_t* units = nullptr;   // the occupancy map's units
+  const PieceLabel* labels = nullptr;
+  const char* label_bytes = nullptr;
+  const uint8_t* clash_bits = nullptr;
+  RowLabels rows;
+  int32_t bands = 0;         // bands drawn so far, and the rows they hold
+  int32_t band_rows = 0;
+  size_t free_room = 0;      // room a run of free bits takes at most
+  size_t piece_room = 0;     // room a piece of a variable takes at most, less its label
+  // Free bits below this one are all gaps: between the variables of a
+  // frame, before its length ends.
+  int32_t gaps_end = 0;
+};
+
+// The kind of a free bit.  Free bits of a frame past its length are out,
+// whatever follows them.  Along the grid the kind only grows (gap, space,
+// out), and it changes only at highest + 1 and frame_bits.
+[[gnu::always_inline]] inline Cell free_kind(const GridScan& g, int32_t bit) {
+  if (g.in_frame && bit >= g.frame_bits) return Cell::out;
+  if (bit <= g.highest) return Cell::gap;
+  if (bit < g.frame_bits) return Cell::space;
+  return Cell::out;
+}
+
+// The first bit from `from` up to `limit` where the free kind is not that
+// of `from`, or limit.
+[[gnu::always_inline]] inline int32_t free_kind_end(const GridScan& g, int32_t from, int32_t limit) {
+  const Cell kind = free_kind(g, from);
+  for (const int32_t change : {g.highest + 1, g.frame_bits})
+    if (change > from && change < limit && free_kind(g, change) != kind) limit = change;
+  return limit;
+}
+
+[[gnu::always_inline]] inline char* copy_row_label_element(char* to, const GridScan& g, int32_t row) {
+  std::memcpy(to, "<u>", 3);
+  to = copy_row_label(to + 3, g.rows, row, row * g.width);
+  std::memcpy(to, "</u>", 4);
+  return to + 4;
+}
+
+// Room a row label element takes at most.
+constexpr size_t kRowRoom = 8 + kRowLabelRoom;
+
+// Free bits from `from`, `bits` of them in one row, of one kind.
+[[gnu::always_inline]] inline char* copy_free_piece(char* to, const GridWords& w, const GridScan& g, Cell kind,
+                                                   int32_t from, int32_t bits) {
+  if (bits == g.width) {
+    to = copy(to, w.free_rows[kind]);
+    to = copy_count(to, from);
+    to = copy(to, w.to);
+    to = copy_count(to, from + bits - 1);
+    std::memcpy(to, "\"></i>", 6);
+    return to + 6;
+  }
+  if (kind == Cell::gap) {
+    std::memcpy(to, "<i class=n", 10);
+    to = copy_count(to + 10, bits);
   } else {
-    to = copy(to, " class=\"");
+    std::memcpy(to, "<i class=\"", 10);
+    to[10] = kind == Cell::space ? 's' : 'o';
+    to[11] = ' ';
+    to[12] = 'n';
+    to = copy_count(to + 13, bits);
+    *to++ = '"';
   }
-  std::memcpy(to, classes, kClassRoom);
-  to += size;
-  if (!one) *to++ = '"';
-  return to;
-}
-
-// A piece spans the whole row and one row unless it says otherwise.
-char* copy_span_classes(char* to, int32_t columns, int32_t width, int32_t rows) {
-  if (columns != width) {
-    to = copy(to, " n");
-    to = copy_number(to, columns);
-  }
-  if (rows > 1) {
-    to = copy(to, " r");
-    to = copy_number(to, rows);
-  }
-  return to;
-}
-
-void add_free_piece(PageText& out, const GridWords& w, Cell kind, int32_t from, int32_t bits, int32_t columns,
-                    int32_t width) {
-  const Word& title = w.free_titles[kind];
-  char* to = room(out, 64 + title.size + w.bits.size + w.to.size + kRangeRoom);
-  char classes[kClassRoom] = {};
-  char* end = classes;
-  *end++ = kFreeClass[kind];
-  end = copy_span_classes(end, columns, width, 1);
-  to = copy(to, "<i");
-  to = copy_classes(to, classes, static_cast<size_t>(end - classes));
-  to = copy(to, " title=\"");
-  to = copy(to, title);
+  std::memcpy(to, " title=\"", 8);
+  to = copy(to + 8, w.free_titles[kind]);
   to = copy_bit_range(to, w, from, bits);
-  to = copy(to, "\"></i>");
+  std::memcpy(to, "\"></i>", 6);
+  return to + 6;
+}
+
+// Room a free piece takes at most besides its words.
+constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
+
+// Free bits from `from` to `end` within one row, a piece per kind.
+[[gnu::always_inline]] inline char* copy_free_pieces(char* to, const GridWords& w, const GridScan& g, int32_t from,
+                                                    int32_t end) {
+  while (from < end) {
+    const int32_t kind_end = free_kind_end(g, from, end);
+    to = copy_free_piece(to, w, g, free_kind(g, from), from, kind_end - from);
+    from = kind_end;
+  }
+  return to;
+}
+
+// Whole free rows first_row to last_row of one kind, drawn as one band
+// labelled with the addresses of its first and last rows.
+[[gnu::always_inline]] inline char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t last_row) {
+  ++g.bands;
+  g.band_rows += last_row - first_row + 1;
+  if (kind == Cell::gap) {
+    std::memcpy(to, "<a>", 3);
+    to += 3;
+  } else {
+    std::memcpy(to, "<a class=s>", 11);
+    if (kind == Cell::out) to[9] = 'o';
+    to += 11;
+  }
+  if (g.rows.loose) {
+    std::memcpy(to, "bit ", 4);
+    to = copy_count(to + 4, first_row * g.width);
+  } else {
+    to = copy_row_label(to, g.rows, first_row, first_row * g.width);
+  }
+  to = copy(to, "\u2013");
+  if (g.rows.loose) to = copy_count(to, last_row * g.width);
+  else to = copy_row_label(to, g.rows, last_row, last_row * g.width);
+  std::memcpy(to, "</a>", 4);
+  return to + 4;
+}
+
+// Room a band takes at most.
+constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
+
+// The free bits from `from` to `end`.  A row they begin gets its label;
+// their whole rows of one kind, two or more, are one band; the rest are
+// pieces, one per row and kind.
+[[gnu::always_inline]] inline void add_free_bits(PageText& out, const GridWords& w, GridScan& g, int32_t from,
+                                                int32_t end) {
+  if (from >= end) return;
+  const int32_t width = g.width;
+  const int32_t shift = g.shift;
+  char* to = room(out, g.free_room);
+  if (end <= g.gaps_end) [[likely]] {
+    // The usual run, between two variables: all gaps.  The rest of a row,
+    // whole rows (a band when there are two or more), the start of a row.
+    const int32_t whole_from = ((from + width - 1) >> shift) << shift;
+    const int32_t whole_end = end - (end & (width - 1));
+    if (whole_from > whole_end) {   // within one row
+      done(out, copy_free_piece(to, w, g, Cell::gap, from, end - from));
+      return;
+    }
+    if (from != whole_from) to = copy_free_piece(to, w, g, Cell::gap, from, whole_from - from);
+    const int32_t rows = (whole_end - whole_from) >> shift;
+    if (rows >= 2) {
+      to = copy_band(to, g, Cell::gap, whole_from >> shift, (whole_end >> shift) - 1);
+    } else if (rows == 1) {
+      to = copy_row_label_element(to, g, whole_from >> shift);
+      to = copy_free_piece(to, w, g, Cell::gap, whole_from, width);
+    }
+    if (whole_end != end) {
+      to = copy_row_label_element(to, g, whole_end >> shift);
+      to = copy_free_piece(to, w, g, Cell::gap, whole_end, end - whole_end);
+    }
+    done(out, to);
+    return;
+  }
+  if ((from & (width - 1)) != 0) {
+    const int32_t row_end = std::min(end, from - (from & (width - 1)) + width);
+    to = copy_free_pieces(to, w, g, from, row_end);
+    from = row_end;
+  }
+  const int32_t whole_end = end - (end & (width - 1));
+  while (from < whole_end) {
+    const int32_t row = from >> shift;
+    const int32_t kind_end = free_kind_end(g, from, whole_end);
+    const int32_t rows = (kind_end - from) >> shift;
+    if (rows >= 2) {
+      to = copy_band(to, g, free_kind(g, from), row, row + rows - 1);
+      from += rows * width;
+    } else {
+      // One row of one kind, or one in which the kind changes.
+      to = copy_row_label_element(to, g, row);
+      to = copy_free_pieces(to, w, g, from, from + width);
+      from += width;
+    }
+  }
+  if (from < end) {
+    to = copy_row_label_element(to, g, from >> shift);
+    to = copy_free_pieces(to, w, g, from, end);
+  }
   done(out, to);
 }
 
 // Whether a label of that text is shown whole in a piece of `columns` bits:
 // 7px a character of the grid's 11px monospace font, 10px of padding and
 // border.
-bool label_fits(size_t characters, int32_t columns) { return characters * 7 + 10 <= static_cast<size_t>(columns) * 22; }
+[[gnu::always_inline]] inline bool label_fits(int32_t characters, int32_t columns) {
+  return static_cast<int64_t>(characters) * 7 + 10 <= static_cast<int64_t>(columns) * 22;
+}
 
-// A piece of the variable g.owner: `columns` bits from `from` in one row,
-// or `rows` whole rows from `from`.  Its label is the variable's Variable
-// column and address, its tooltip these (when the label is cut short) and
-// its bits; the bits of it that a second variable wanted are marked red
-// behind the label.  The variable's first piece is a b, coloured by its
-// place among the grid's b elements; a piece that goes on from the row
-// before is an em that names its colour.
-void add_block_piece(PageText& out, const CheckerState& state, const GridWords& w, const GridScan& g, int32_t from,
-                     int32_t columns, int32_t rows) {
-  const PageState& page = *state.page;
+// One piece of the variable held from `owner` to `owner_end`: `columns`
+// bits from `from` in one row, or `rows` whole rows from `from`.  Its label
+// is the variable's Variable column and address, its tooltip these (when
+// the label is cut short) and its bits; the bits of it that a second
+// variable wanted are marked red behind the label.  The variable's first
+// piece is a b, coloured by its place among the grid's b elements; a piece
+// that goes on from the row before is an em that names its colour.
+[[gnu::noinline]] char* copy_block_piece_otherwise(char* to, const GridWords& w, const GridScan& g, int32_t owner,
+                                                  int32_t owner_end, int32_t from, int32_t columns, int32_t rows) {
   const int32_t end = from + columns * rows;
-  const bool first_piece = from == g.owner;
-  const PieceLabel& label = page.labels[static_cast<size_t>(g.owner)];
-  const std::string_view text = label.text;
-  const size_t clash_room = static_cast<size_t>(std::min(g.clash_room, end - from)) *
-                            (96 + w.bit.size + w.clash_words.size);
-  char* to = room(out, 160 + 2 * text.size() + w.bits.size + w.to.size + w.asked_1.size + w.asked_2.size +
-                           kRangeRoom + clash_room);
-  char classes[kClassRoom + 1] = {};   // (+ 1: a list may lose its first blank)
-  char* classes_end = classes;
-  if (!first_piece) {
-    classes_end = copy(classes_end, "c");
-    *classes_end++ = static_cast<char>('0' + g.colour % kColours);
-    classes_end = copy(classes_end, " k");
-  }
-  if (end < g.owner_end) classes_end = copy(classes_end, " m");
-  classes_end = copy_span_classes(classes_end, columns, g.width, rows);
-  const char* class_list = classes;
-  if (classes_end != classes && classes[0] == ' ') ++class_list;
-  *to++ = '<';
-  if (first_piece) {
-    *to++ = 'b';
+  const bool first_piece = from == owner;
+  const PieceLabel& label = g.labels[owner];
+  const char* const text = g.label_bytes + label.at;
+  const size_t text_size = static_cast<size_t>(label.size);
+  if (first_piece && end == owner_end && columns == g.width && rows == 1 && end - from > 1 &&
+      label_fits(label.characters, columns)) {
+    // The usual piece: one whole row, no class, its label shown whole.
+    to = copy(to, w.block);
+    to = copy_count(to, owner);
+    to = copy(to, w.to);
+    to = copy_count(to, owner_end - 1);
   } else {
-    *to++ = 'e';
-    *to++ = 'm';
+    // Classes: cN k when it goes on from the row before, m when it goes on
+    // in the next, nN and rN its span; one is written bare, several quoted.
+    char classes[40] = {};
+    char* c = classes;
+    int count = 0;
+    if (!first_piece) {
+      c[0] = ' ';
+      c[1] = 'c';
+      c[2] = static_cast<char>('0' + g.colour % kColours);
+      c[3] = ' ';
+      c[4] = 'k';
+      c += 5;
+      count += 2;
+    }
+    if (end < owner_end) {
+      c[0] = ' ';
+      c[1] = 'm';
+      c += 2;
+      ++count;
+    }
+    if (columns != g.width) {
+      c[0] = ' ';
+      c[1] = 'n';
+      c = copy_small_number(c + 2, static_cast<uint32_t>(columns));
+      ++count;
+    }
+    if (rows > 1) {
+      c[0] = ' ';
+      c[1] = 'r';
+      c = copy_small_number(c + 2, static_cast<uint32_t>(rows));
+      ++count;
+    }
+    if (c == classes) {
+      std::memcpy(to, "<b", 2);   // a first piece over one whole row
+      to += 2;
+    } else {
+      const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
+      const bool one = count == 1;
+      if (first_piece) {
+        std::memcpy(to, "<b class=", 9);
+        to += 9;
+      } else {
+        std::memcpy(to, "<em class=", 10);
+        to += 10;
+      }
+      if (!one) *to++ = '"';
+      std::memcpy(to, classes + 1, 16);   // (at most " c0 k m n31 r32")
+      to += size;
+      if (!one) *to++ = '"';
+    }
+    std::memcpy(to, " title=\"", 8);
+    to += 8;
+    if (!label_fits(label.characters, columns)) {
+      // The label with its blank as a line break, and a line break after it.
+      char* const label_start = to;
+      to = copy_blocks(to, text, text_size);
+      label_start[label.name_size] = '\n';
+      *to++ = '\n';
+    }
+    to = copy_bit_range(to, w, owner, owner_end - owner);
   }
-  to = copy_classes(to, class_list, static_cast<size_t>(classes_end - class_list));
-  to = copy(to, " title=\"");
-  if (!label_fits(static_cast<size_t>(label.characters), columns)) {
-    // The label with its blank as a line break, and a line break after it.
-    char* const label_start = to;
-    to = copy(to, text);
-    label_start[label.name_size] = '\n';
-    *to++ = '\n';
-  }
-  to = copy_bit_range(to, w, g.owner, g.owner_end - g.owner);
-  const int32_t wanted = g.units[g.owner];
-  if (wanted != g.owner_end - g.owner) {
+  const int32_t wanted = g.units[owner];
+  if (wanted != owner_end - owner) {
     to = copy(to, w.asked_1);
-    to = copy_number(to, wanted);
+    to = copy_count(to, wanted);
     to = copy(to, w.asked_2);
   }
-  to = copy(to, "\">");
-  to = copy(to, text);
-  if (g.clash_room != 0) {
-    const uint8_t* clashes = page.clashes.data();
+  to[0] = '"';
+  to[1] = '>';
+  to = copy_blocks(to + 2, text, text_size);
+  if (g.clashes) {
     for (int32_t bit = from; bit < end; ++bit) {
-      if (clashes[bit] == 0) continue;
+      if (g.clash_bits[bit] == 0) continue;
       const int32_t row = (bit - from) / g.width;
       const int32_t column = (bit - from) % g.width;
       to = copy(to, "<i class=x");
@@ -676,205 +1065,220 @@ void add_block_piece(PageText& out, const CheckerState& state, const GridWords& 
     }
   }
   if (first_piece) {
-    to = copy(to, "</b>");
-  } else {
-    to = copy(to, "</em>");
+    std::memcpy(to, "</b>", 4);
+    return to + 4;
+  }
+  std::memcpy(to, "</em>", 5);
+  return to + 5;
+}
+
+// The same, the usual piece done here: a variable's one piece, over one
+// whole row, its label shown whole, no red bit.
+[[gnu::always_inline]] inline char* copy_block_piece(char* to, const GridWords& w, const GridScan& g, int32_t owner,
+                                                    int32_t owner_end, int32_t from, int32_t columns, int32_t rows) {
+  const PieceLabel& label = g.labels[owner];
+  if (from == owner && owner_end - owner == g.width && columns == g.width && rows == 1 && !g.clashes &&
+      g.units[owner] == g.width && label_fits(label.characters, columns)) [[likely]] {
+    to = copy(to, w.block);
+    to = copy_count(to, owner);
+    to = copy(to, w.to);
+    to = copy_count(to, owner_end - 1);
+    to[0] = '"';
+    to[1] = '>';
+    to = copy_blocks(to + 2, g.label_bytes + label.at, static_cast<size_t>(label.size));
+    std::memcpy(to, "</b>", 4);
+    return to + 4;
+  }
+  return copy_block_piece_otherwise(to, w, g, owner, owner_end, from, columns, rows);
+}
+
+// Room a red bit takes at most besides its words.
+constexpr size_t kClashRoom = 64 + 3 * kNumberRoom;
+
+// The variable held from `owner` to `owner_end`: a piece per row it
+// touches, or one piece over the whole rows it fills (the rows it covers
+// then get their label alone).  A row it begins gets its label.
+[[gnu::always_inline]] inline void add_variable(PageText& out, const GridWords& w, GridScan& g, int32_t owner,
+                                               int32_t owner_end) {
+  const PieceLabel& label = g.labels[owner];
+  const int32_t width = g.width;
+  const int32_t shift = g.shift;
+  const int32_t bits = owner_end - owner;
+  // Pieces: one per row it touches, or fewer; each with its label twice at
+  // most.  Row labels: one per row.
+  const size_t pieces = static_cast<size_t>((bits >> shift) + 2);
+  size_t n = pieces * (g.piece_room + 2 * static_cast<size_t>(label.size));
+  if (g.clashes) n += static_cast<size_t>(bits) * (kClashRoom + w.bit.size + w.clash_words.size);
+  char* to = room(out, n);
+  ++g.colour;
+  for (int32_t bit = owner; bit < owner_end;) {
+    const int32_t row_start = bit - (bit & (width - 1));
+    const int32_t row_end = row_start + width;
+    const int32_t row = row_start >> shift;
+    if (bit == row_start) {
+      to = copy_row_label_element(to, g, row);
+      if (owner_end >= row_end + width) {
+        const int32_t rows = std::min((owner_end - row_start) >> shift, kLargestSpan);
+        to = copy_block_piece(to, w, g, owner, owner_end, bit, width, rows);
+        for (int32_t covered = row + 1; covered < row + rows; ++covered) to = copy_row_label_element(to, g, covered);
+        bit = row_start + rows * width;
+        continue;
+      }
+    }
+    const int32_t piece_end = std::min(owner_end, row_end);
+    to = copy_block_piece(to, w, g, owner, owner_end, bit, piece_end - bit, 1);
+    bit = piece_end;
   }
   done(out, to);
 }
 
-// Room a row label takes at most (an address, its suffix, or "bit N").
-constexpr size_t kRowLabelRoom = 24;
-
-// The address a variable starting at first_bit would be given: a bit
-// variable in bit frames, a text variable (by byte) in byte frames, a
-// 16-bit value in word and 32-bit frames.  Outside any frame, the bit index.
-// Written after `to`, at most kRowLabelRoom bytes.
-char* copy_row_label(char* to, const CheckerState& state, int32_t first_bit) {
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  if (!state.page->in_frame) {
-    to = copy(to, "bit ");
-    return copy_number(to, first_bit);
+// The first bits and the ends of the held runs of units [0, end), a bit
+// per unit into starts and breaks (breaks: first bits and free bits), and
+// one past the highest taken unit.
+int32_t find_variables(const int16_t* units, int32_t end, std::vector<uint64_t>& starts,
+                       std::vector<uint64_t>& breaks) {
+  const size_t words = static_cast<size_t>(end + 63) / 64 + 1;
+  starts.assign(words, 0);
+  breaks.assign(words, ~uint64_t{0});
+  int32_t top = 0;
+  for (int32_t bit = 0; bit < end; bit += 64) {
+    uint64_t first = 0, free = 0;
+    const int32_t n = std::min(64, end - bit);
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + bit + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + bit + k + 8));
+      const __m128i bytes = _mm_packs_epi16(a, b);
+      first |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, zero)))) << k;
+      free |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)))) << k;
+    }
+#endif
+    for (; k < n; ++k) {
+      first |= static_cast<uint64_t>(units[bit + k] > 0) << k;
+      free |= static_cast<uint64_t>(units[bit + k] == 0) << k;
+    }
+    const uint64_t within = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    starts[static_cast<size_t>(bit / 64)] = first;
+    breaks[static_cast<size_t>(bit / 64)] = first | free | ~within;
+    const uint64_t taken = ~free & within;
+    if (taken != 0) top = bit + 64 - std::countl_zero(taken);
   }
-  const int32_t offset = first_bit / 8;
-  const double word = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
-                      : eq.address_family == 1 ? offset / 2 + fr.start
-                                               : offset + fr.start;
-  double address = word;
-  bool suffix = false;   // ".0"
-  if (fr.unit_size == 8) {
-    address = offset + fr.start;
-  } else if (fr.unit_size == 1) {
-    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
-    if (bit_addresses) address = first_bit + fr.start + eq.address_offset;
-    else suffix = true;
-  }
-  int32_t a = 0;
-  if (!nearest_int32(address, a)) {
-    *to++ = '?';
-    return to;
-  }
-  // The equipment's name may hold anything, the address text only digits,
-  // letters and a sign.
-  to = put_usual_address_text(to, state, a);
-  if (suffix) {
-    to[0] = '.';
-    to[1] = '0';
-    to += 2;
-  }
-  return to;
+  starts[static_cast<size_t>(end / 64)] |= uint64_t{1} << (end % 64);   // ends the search for the next one
+  return top;
 }
 
-void add_row_label(PageText& out, const CheckerState& state, int32_t first_bit) {
-  char* to = room(out, 8 + kRowLabelRoom);
-  to = copy(to, "<u>");
-  to = copy_row_label(to, state, first_bit);
-  to = copy(to, "</u>");
-  done(out, to);
+// The first bit at or after `from` set in `bits`; the bits end with a word
+// of all ones.
+[[gnu::always_inline]] inline int32_t next_set(const std::vector<uint64_t>& bits, int32_t from) {
+  size_t w = static_cast<size_t>(from / 64);
+  uint64_t word = bits[w] & (~uint64_t{0} << (from % 64));
+  while (word == 0) word = bits[++w];
+  return static_cast<int32_t>(w * 64) + std::countr_zero(word);
 }
 
-// The pieces of one row that is not wholly free: free runs and pieces of
-// variables.  A variable that fills this row and the next ones is one
-// piece over those rows; `covered_until` is then its last row, whose rows
-// get their label alone.
-void add_row_pieces(PageText& out, const CheckerState& state, const GridWords& w, GridScan& g, int32_t row,
-                    int32_t& covered_until) {
-  const int32_t first = row * g.width;
-  const int32_t end = first + g.width;
-  for (int32_t bit = first; bit < end;) {
-    while (g.next < g.variables && g.ends[g.next] <= bit) ++g.next;
-    if (g.next == g.variables || g.starts[g.next] > bit) {
-      const Cell kind = free_kind(g, bit);
-      const int32_t taken_from = g.next == g.variables ? end : std::min(g.starts[g.next], end);
-      const int32_t to = std::min(taken_from, free_kind_end(g, bit, end));
-      add_free_piece(out, w, kind, bit, to - bit, to - bit, g.width);
-      bit = to;
-      continue;
-    }
-    if (g.starts[g.next] == bit) {
-      g.owner = bit;
-      g.owner_end = g.ends[g.next];
-      ++g.colour;
-    }
-    const int32_t to = std::min(g.owner_end, end);
-    if (bit == first && to == end && g.owner_end >= end + g.width) {
-      const int32_t rows = std::min((g.owner_end - first) / g.width, kLargestSpan);
-      add_block_piece(out, state, w, g, bit, g.width, rows);
-      covered_until = row + rows - 1;
+// The labels of the picture as the page shows them: the usual label needs
+// no escaping and has one code point a byte, which one pass over all of
+// them finds; any other is escaped from its texts and put after them.
+void escape_labels(PageState& page, int32_t scanned) {
+  PageText& store = page.label_bytes;
+  if (plain_bytes(store.bytes.data(), store.size)) return;
+  for (int32_t bit = next_set(page.starts, 0); bit < scanned; bit = next_set(page.starts, bit + 1)) {
+    PieceLabel& label = page.labels[static_cast<size_t>(bit)];
+    const std::string_view raw(store.bytes.data() + label.at, static_cast<size_t>(label.size));
+    if (plain_bytes(raw.data(), raw.size())) continue;
+    const std::string_view name = raw.substr(0, static_cast<size_t>(label.name_size));
+    const std::string_view prefix = raw.substr(name.size() + 1, static_cast<size_t>(label.prefix_size));
+    const std::string_view address = raw.substr(name.size() + 1 + prefix.size());
+    string& text = page.scratch;
+    text.clear();
+    size_t characters = append_label_text(text, name);
+    label.name_size = static_cast<int32_t>(text.size());
+    text += ' ';
+    if (is_plain(prefix)) {
+      // Nothing of the address can join a character begun in the prefix.
+      text += prefix;
+      characters += 1 + prefix.size() + append_label_text(text, address);
     } else {
-      add_block_piece(out, state, w, g, bit, to - bit, 1);
+      const string whole_address = string(prefix) + string(address);
+      characters += 1 + append_label_text(text, whole_address);
     }
-    bit = to;
+    label.at = static_cast<int32_t>(store.size);
+    label.size = static_cast<int32_t>(text.size());
+    label.characters = static_cast<int32_t>(characters);
+    done(store, copy(room(store, text.size()), text));
   }
 }
 
-// Draws the grid and returns the number of variables placed in it.
-int64_t write_grid(CheckerState& state) {
+// Builds the grid in PageState::grid, after the end of the fault list
+// (`opening`, a line of its own), and returns the number of variables
+// placed in it; the grid's text starts at grid_start.
+int64_t build_grid(CheckerState& state, std::string_view opening, size_t& grid_start) {
   PageState& page = *state.page;
   const OccupancyMap& map = state.occupancy;
   const FrameSettings& fr = state.current_frame;
-  const GridWords w(words(state));
+  static const GridWords kEnglishWords(kEnglish), kFrenchWords(kFrench);
+  const GridWords& w = state.english ? kEnglishWords : kFrenchWords;
   GridScan g;
   g.in_frame = page.in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
+  g.shift = std::countr_zero(static_cast<uint32_t>(g.width));
   g.units = map.units.data();
-  g.unit_count = static_cast<int32_t>(map.units.size());
-  g.clash_room = static_cast<int32_t>(std::min<int64_t>(page.frame_conflicts, state.map_size + 1));
+  g.labels = page.labels.data();
+  g.clash_bits = page.clashes.data();
+  g.clashes = page.frame_conflicts != 0;
+
   // No bit at or above used_end is taken.
-  for (int32_t bit = std::min<int32_t>(map.used_end, state.map_size); bit >= 0 && g.highest < 0; --bit)
-    if (bit_taken(map, bit)) g.highest = bit;
+  const int32_t scanned =
+      std::min<int32_t>(std::max<int32_t>(map.used_end, 0), static_cast<int32_t>(map.units.size()));
+  g.highest = find_variables(g.units, scanned, page.starts, page.breaks) - 1;
+  escape_labels(page, scanned);
+  g.label_bytes = page.label_bytes.bytes.data();
   const double frame_bits = fr.length * fr.unit_size;
   if (frame_bits > 0)
     g.frame_bits = static_cast<int32_t>(std::min<double>(std::floor(frame_bits), state.map_size));
   const int32_t rows = (std::max(g.frame_bits, g.highest + 1) + g.width - 1) / g.width;
-  // Each row: the free kind that fills it, or -1.  Runs of two or more
-  // rows of one free kind are drawn as one band.
-  // The variables, found once: a run of taken bits starts at a first bit
-  // and holds the bits of that variable up to the next first bit or free bit.
-  std::vector<int32_t>& starts = page.variable_starts;
-  std::vector<int32_t>& ends = page.variable_ends;
-  starts.clear();
-  ends.clear();
   const int32_t grid_bits = rows * g.width;
-  for (int32_t bit = next_taken(g, 0, grid_bits); bit < grid_bits; bit = next_taken(g, bit, grid_bits)) {
-    starts.push_back(bit);
-    bit = held_end(g, bit);
-    ends.push_back(bit);
-  }
-  g.starts = starts.data();
-  g.ends = ends.data();
-  g.variables = starts.size();
-  std::vector<int8_t>& kinds = page.row_kinds;
-  kinds.resize(static_cast<size_t>(rows));
-  for (int32_t row = 0; row < rows; ++row) {
-    const int32_t first = row * g.width;
-    const Cell kind = free_kind(g, first);
-    kinds[static_cast<size_t>(row)] = free_kind(g, first + g.width - 1) == kind ? kind : -1;
-  }
-  for (size_t k = 0; k < g.variables; ++k)
-    for (int32_t row = starts[k] / g.width; row <= (ends[k] - 1) / g.width; ++row) kinds[static_cast<size_t>(row)] = -1;
-  const auto run_end = [&](int32_t row) {
-    int32_t end = row + 1;
-    if (kinds[static_cast<size_t>(row)] >= 0)
-      while (end < rows && kinds[static_cast<size_t>(end)] == kinds[static_cast<size_t>(row)]) ++end;
-    return end;
-  };
-  int32_t lines = 1;
-  for (int32_t row = 0; row < rows; row = run_end(row)) ++lines;
+  g.rows = row_labels(state, g.width, rows);
+  // At most: a part row at each end, and between them runs of rows that
+  // change kind at two bits: five rows or bands, each of up to three pieces.
+  g.free_room = 16 * (kRowRoom + kBandRoom + kFreePieceRoom + w.piece_room());
+  g.piece_room = 96 + w.piece_room() + 4 * kNumberRoom + kRowRoom;
+  g.gaps_end = g.highest + 1;
+  if (g.in_frame) g.gaps_end = std::min(g.gaps_end, g.frame_bits);
+  // The head comes first but holds the grid's height in lines, known at
+  // the end: the grid is built after room for the head, and the head is
+  // written at the end of that room.
   PageText& out = page.grid;
+  const size_t head_room = 64 + opening.size() + 2 + w.head_ends[g.width / 16].size();
   out.size = 0;
-  const std::string_view head = words(state).head;
-  char* to = room(out, 64 + head.size() + 3 * static_cast<size_t>(g.width));
-  to = copy(to, "<div class=\"grid w");
-  to = copy_number(to, g.width);
-  to = copy(to, "\" style=--h:");
-  to = copy_number(to, lines);
-  to = copy(to, "><u>");
-  to = copy(to, head);
-  to = copy(to, "</u><s>");
-  for (int32_t j = 0; j < g.width; ++j) {
-    if (j != 0) *to++ = '\t';
-    to = copy_number(to, j);
+  done(out, room(out, head_room) + head_room);
+  int32_t from = 0;
+  for (int32_t s = next_set(page.starts, 0); s < scanned; s = next_set(page.starts, s + 1)) {
+    add_free_bits(out, w, g, from, s);
+    from = std::min(next_set(page.breaks, s + 1), scanned);
+    add_variable(out, w, g, s, from);
   }
-  to = copy(to, "</s>");
-  done(out, to);
-  int32_t covered_until = -1;
-  for (int32_t row = 0; row < rows;) {
-    const int32_t first = row * g.width;
-    const int32_t end = row <= covered_until ? row + 1 : run_end(row);
-    if (end - row > 1) {
-      // A band: one element, labelled with the addresses of its first and
-      // last rows.
-      const int32_t last = (end - 1) * g.width;
-      static const char kBandClass[] = {'\0', 's', 'o'};   // f, fs, fo
-      to = room(out, 24 + 2 * kRowLabelRoom);
-      to = copy(to, "<i class=");
-      *to++ = 'f';
-      if (kinds[static_cast<size_t>(row)] != Cell::gap) *to++ = kBandClass[kinds[static_cast<size_t>(row)]];
-      *to++ = '>';
-      if (g.in_frame) {
-        to = copy_row_label(to, state, first);
-        to = copy(to, "\u2013");
-        to = copy_row_label(to, state, last);
-      } else {
-        to = copy(to, "bit ");
-        to = copy_number(to, first);
-        to = copy(to, "\u2013");
-        to = copy_number(to, last);
-      }
-      to = copy(to, "</i>");
-      done(out, to);
-    } else {
-      add_row_label(out, state, first);
-      if (row > covered_until) add_row_pieces(out, state, w, g, row, covered_until);
-    }
-    row = end;
-  }
-  to = room(out, 8);
+  add_free_bits(out, w, g, from, grid_bits);
+  char* to = room(out, 8);
   to = copy(to, "</div>");
   done(out, to);
-  put(state, std::string_view(out.bytes.data(), out.size));
+  // The head: its start, the grid's height (the head, then a line per row
+  // or band), and the row of bit numbers.
+  const std::string& head_start = w.head_starts[g.width / 16];
+  const std::string& head_end = w.head_ends[g.width / 16];
+  char height[kNumberRoom];
+  const size_t height_size =
+      static_cast<size_t>(copy_number(height, 1 + rows - g.band_rows + g.bands) - height);
+  const size_t head_size = opening.size() + 2 + head_start.size() + height_size + head_end.size();
+  to = out.bytes.data() + head_room - head_size;
+  grid_start = static_cast<size_t>(to - out.bytes.data());
+  to = copy(to, opening);
+  to = copy(to, "\r\n");
+  to = copy(to, head_start);
+  to = copy(to, std::string_view(height, height_size));
+  copy(to, head_end);
   // Every first bit of the map lies in the grid and began one colour.
   return g.colour + 1;
 }
@@ -893,7 +1297,6 @@ void begin_picture(CheckerState& state, bool in_frame) {
   line = "<section id=p";
   add_number(line, page.pictures);
   line += in_frame ? " class=frame>" : " class=loose>";
-  put(state, line);
 }
 
 // Lines of variables outside any frame are drawn in a picture of their own.
@@ -901,6 +1304,7 @@ void ensure_picture(CheckerState& state) {
   if (state.page->section_open) return;
   const Words& w = words(state);
   begin_picture(state, false);
+  put(state, state.page->line);
   put(state, string("<h2>") + w.outside_heading + "</h2>");
   if (state.page->frames == 0) {
     put(state, string("<p class=eqt>") + w.before_first_frame + "</p>");
@@ -923,8 +1327,9 @@ string map_lines(std::initializer_list<std::string_view> lines) {
 
 string check_line_number(const CheckerState& state) { return number(textrec::lines_read(state.check_file)); }
 
-// The frame list's entry of the picture; `ended` when the run ended in it.
-void write_entry(const CheckerState& state, bool ended) {
+// The frame list's entry of the picture, built in PageState::line;
+// `ended` when the run ended in it.
+void build_entry(const CheckerState& state, bool ended) {
   PageState& page = *state.page;
   const FrameSettings& fr = state.current_frame;
   const Words& w = words(state);
@@ -966,15 +1371,17 @@ void write_entry(const CheckerState& state, bool ended) {
     }
   }
   line += "</span></a>";
-  put(state, line);
+}
+
+void write_entry(const CheckerState& state, bool ended) {
+  build_entry(state, ended);
+  put(state, state.page->line);
 }
 
 void clear_picture_tables(PageState& page) {
-  for (const int32_t bit : page.touched) {
-    page.labels[static_cast<size_t>(bit)].text.clear();
-    page.clashes[static_cast<size_t>(bit)] = 0;
-  }
+  for (const int32_t bit : page.touched) page.clashes[static_cast<size_t>(bit)] = 0;
   page.touched.clear();
+  page.label_bytes.size = 0;
 }
 
 // --- the run summary ---------------------------------------------------
@@ -1095,19 +1502,17 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
   ++page.frames;
   page.start_text = start_text;
   begin_picture(state, true);
+  // Its first lines, written at once.
   string& line = page.line;
-  line = "<p class=eqt>";
+  line += "\r\n<p class=eqt>";
   line += w.equipment_type_1;
   append_html(line, state.current_equipment.name);
   line += w.equipment_type_2;
   append_html(line, state.current_equipment.type_text);
-  line += "</p>";
-  put(state, line);
-  line = "<h2>";
+  line += "</p>\r\n<h2>";
   append_html(line, title);
-  line += "</h2>";
+  line += "</h2>\r\n<ol class=faults>";
   put(state, line);
-  put(state, "<ol class=faults>");
 }
 
 void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines) {
@@ -1125,48 +1530,22 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
                           std::string_view address_prefix, std::string_view address) {
   PageState& page = *state.page;
   if (!page.open) return;
-  ensure_picture(state);
+  if (!page.section_open) ensure_picture(state);
+  // The texts as they are; they are escaped, where they need it, before
+  // the grid is drawn (escape_labels).
+  PageText& store = page.label_bytes;
+  const size_t size = name.size() + 1 + address_prefix.size() + address.size();
+  char* to = copy_short(room(store, size), name.data(), name.size());
+  *to++ = ' ';
+  to = copy_short(to, address_prefix.data(), address_prefix.size());
+  to = copy_short(to, address.data(), address.size());
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
-  {
-    // The usual label: nothing to escape, one code point a byte.  The
-    // texts are copied and tested in one pass.
-    const size_t size = name.size() + 1 + address_prefix.size() + address.size();
-    label.text.resize(size);
-    char* to = label.text.data();
-    bool plain = true;
-    const auto add = [&](std::string_view part) {
-      for (const char c : part) {
-        plain &= plain_byte(static_cast<unsigned char>(c));
-        *to++ = c;
-      }
-    };
-    add(name);
-    *to++ = ' ';
-    add(address_prefix);
-    add(address);
-    if (plain) {
-      label.name_size = static_cast<int32_t>(name.size());
-      label.characters = static_cast<int32_t>(size);
-      page.touched.push_back(first_bit);
-      return;
-    }
-  }
-  label.text.clear();
-  size_t characters = append_label_text(label.text, name);
-  label.name_size = static_cast<int32_t>(label.text.size());
-  label.text += ' ';
-  if (is_plain(address_prefix)) {
-    // Nothing of the address can join a character begun in the prefix.
-    label.text += address_prefix;
-    characters += 1 + address_prefix.size() + append_label_text(label.text, address);
-  } else {
-    string& whole_address = page.scratch;
-    whole_address.assign(address_prefix);
-    whole_address += address;
-    characters += 1 + append_label_text(label.text, whole_address);
-  }
-  label.characters = static_cast<int32_t>(characters);
-  page.touched.push_back(first_bit);
+  label.at = static_cast<int32_t>(store.size);
+  label.size = static_cast<int32_t>(size);
+  label.name_size = static_cast<int32_t>(name.size());
+  label.prefix_size = static_cast<int32_t>(address_prefix.size());
+  label.characters = static_cast<int32_t>(size);   // so far as it needs no escaping
+  done(store, to);
 }
 
 void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
@@ -1195,15 +1574,17 @@ void show_frame_picture(CheckerState& state) {
   if (!page.section_open && state.occupancy.last_start == -1) return;
   const Words& w = words(state);
   ensure_picture(state);
-  put(state, "</ol>");
   page.section_open = false;
-  const int64_t placed = write_grid(state);
+  // The end of the fault list, the grid, the frame's summary, the end of
+  // the picture and its entry of the frame list: one record.
+  size_t grid_start = 0;
+  const int64_t placed = build_grid(state, "</ol>", grid_start);
   page.placed += placed;
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;
   string& line = page.line;
-  line = bad ? "<p class=\"sum bad\">" : "<p class=sum>";
+  line = bad ? "\r\n<p class=\"sum bad\">" : "\r\n<p class=sum>";
   add_counted(line, w, placed, w.one_variable_placed, w.many_variables_placed);
   line += " &middot; ";
   add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);
@@ -1214,10 +1595,12 @@ void show_frame_picture(CheckerState& state) {
     add_number(line, state.map_size);
     line += w.cut_2;
   }
-  line += "</p>";
-  put(state, line);
-  put(state, "</section>");
-  write_entry(state, false);
+  line += "</p>\r\n</section>\r\n";
+  PageText& out = page.grid;
+  done(out, copy(room(out, line.size()), line));
+  build_entry(state, false);
+  done(out, copy(room(out, line.size()), line));
+  put(state, std::string_view(out.bytes.data() + grid_start, out.size - grid_start));
   clear_picture_tables(page);
 }
 

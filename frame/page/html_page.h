@@ -54,19 +54,24 @@
 
 namespace frame {
 
-// A placed variable's label as the page shows it, escaped once when the
-// variable is placed: its Variable column, a blank and its address.
-struct PieceLabel {
-  Text text;
-  int32_t name_size = 0;           // bytes of text before the blank
-  int32_t characters = 0;          // code points of the label's texts, for its width
-};
-
-// A page line built in place: `size` bytes of `bytes` are written, the
-// rest is room for the next ones.
+// A page text built in place: `size` bytes of `bytes` are written, the
+// rest is room for the next ones (and some slack that may be overwritten,
+// so that short pieces are copied in whole blocks).
 struct PageText {
   std::string bytes;
   size_t size = 0;
+};
+
+// A placed variable's label as the page shows it: its Variable column, a
+// blank and its address, kept in PageState::label_bytes.  It is copied as
+// it is when the variable is placed, and escaped (when it needs it) before
+// the grid is drawn.
+struct PieceLabel {
+  int32_t at = 0;                  // where the label starts in label_bytes
+  int32_t size = 0;                // its bytes
+  int32_t name_size = 0;           // bytes of it before the blank
+  int32_t prefix_size = 0;         // bytes of the address prefix after the blank, until escaped
+  int32_t characters = 0;          // code points of the label's texts, for its width
 };
 
 // What the page keeps between the calls: the run's counts, the frame whose
@@ -92,14 +97,14 @@ struct PageState {
   int64_t frame_faults = 0;
   Text start_text;                 // of the frame being drawn: its start address
   std::vector<PieceLabel> labels;  // per first bit: the placed variable's label
+  PageText label_bytes;            // the labels of the picture, one after another
   std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
-  std::vector<int32_t> touched;    // the bits set in the two tables above, to clear
-  std::vector<int8_t> row_kinds;   // of the grid being drawn: per row, free kind or -1
-  std::vector<int32_t> variable_starts;  // and its variables: first bits
-  std::vector<int32_t> variable_ends;    // and one past their last held bits
+  std::vector<int32_t> touched;    // the bits set in clashes, to clear
+  std::vector<uint64_t> starts;    // of the grid being drawn, a bit per bit: its first bits,
+  std::vector<uint64_t> breaks;    // and where a held run may end (first bits, free bits)
   std::string line;                // the page line being built
   std::string scratch;             // a text being put together for the page
-  PageText grid;                   // the grid being built, written as one line
+  PageText grid;                   // the grid being built, written with the lines after it
 };
 
 // The check file's name for the page's title: DIR/QX_check.txt for the

@@ -16,6 +16,7 @@
 #include "frame/map_report.h"
 #include "frame/occupancy_map.h"
 #include "frame/sections.h"
+#include "textrec/short_copy.h"
 #include "textrec/text_output.h"
 #include "textrec/warnings.h"
 
@@ -684,40 +685,10 @@ bool form_address_column(CheckerState& state) {
   return true;
 }
 
-// Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as the two words
-// that start and end them (overlapping in the middle).
-template <class Word>
-void put_head_and_tail(char* to, const char* from, size_t n) {
-  Word head, tail;
-  std::memcpy(&head, from, sizeof head);
-  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-  std::memcpy(to, &head, sizeof head);
-  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-}
-
 // Copies text to `to` and returns the end of the copy.  Most parts are a
-// few bytes (the separators are one): those are copied here as blocks of
-// sixteen or two overlapping words, or for 1 to 3 bytes the first, middle
-// and last, cheaper than a call.  (An empty cut may be a view without storage, which
-// memcpy must not be given.)
+// few bytes (the separators are one).
 [[gnu::always_inline]] inline char* put(char* to, std::string_view text) {
-  const size_t n = text.size();
-  const char* from = text.data();
-  if (n > 64) {
-    std::memcpy(to, from, n);
-  } else if (n > 16) {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    put_head_and_tail<uint64_t>(to, from, n);
-  } else if (n >= 4) {
-    put_head_and_tail<uint32_t>(to, from, n);
-  } else if (n != 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-  return to + n;
+  return textrec::copy_short(to, text.data(), text.size());
 }
 
 // The same for a part of the line with every comma replaced by

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "textrec/file_table.h"
+#include "textrec/short_copy.h"
 
 namespace textrec {
 
@@ -32,26 +33,6 @@ int write_error_number(int err);
 // The longest record write_file_line_in_buffer takes.
 constexpr size_t kShortRecord = 128;
 
-// Copies n bytes, at most kShortRecord: in blocks of sixteen (the last one
-// overlapping those before), or for fewer two overlapping words, cheaper
-// than a call.
-inline void copy_record_bytes(char* to, const char* from, size_t n) {
-  if (n >= 16) {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n != 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
 inline bool write_file_line_in_buffer(int number, const char* data, size_t size) {
   if (static_cast<unsigned>(number) - 1u > 254u || size > kShortRecord) return false;
   FileEntry& f = g_file_table[static_cast<size_t>(number)];
@@ -59,7 +40,7 @@ inline bool write_file_line_in_buffer(int number, const char* data, size_t size)
   // that does not fit in the room left (pos is at most record_limit there).
   if (f.pos + size + 2 > f.record_limit) return false;
   char* to = f.buffer.get() + f.pos;
-  copy_record_bytes(to, data, size);
+  copy_short(to, data, size);
   to[size] = '\r';
   to[size + 1] = '\n';
   f.pos += size + 2;

@@ -17,6 +17,7 @@
 
 #include "frame/address_text.h"
 #include "textrec/file_guard.h"
+#include "textrec/short_copy.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -353,28 +354,6 @@ void append_html(string& out, std::string_view s) {
   }
 }
 
-
-// The n bytes at `from` copied to `to` in a few moves that may overlap,
-// reading nothing past them (the texts of a check file line); up to 7
-// bytes past them are written, which the slack of `to` allows.
-[[gnu::always_inline]] inline char* copy_short(char* to, const char* from, size_t n) {
-  if (n >= 8) {
-    if (n > 32) [[unlikely]] {
-      std::memcpy(to, from, n);
-      return to + n;
-    }
-    for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(to + i, from + i, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n != 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-  return to + n;
-}
 
 // Code points of a text as the page shows it (near enough for a width).
 size_t shown_length(std::string_view s) {
@@ -1535,10 +1514,10 @@ void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_vi
   // the grid is drawn (escape_labels).
   PageText& store = page.label_bytes;
   const size_t size = name.size() + 1 + address_prefix.size() + address.size();
-  char* to = copy_short(room(store, size), name.data(), name.size());
+  char* to = textrec::copy_short(room(store, size), name.data(), name.size());
   *to++ = ' ';
-  to = copy_short(to, address_prefix.data(), address_prefix.size());
-  to = copy_short(to, address.data(), address.size());
+  to = textrec::copy_short(to, address_prefix.data(), address_prefix.size());
+  to = textrec::copy_short(to, address.data(), address.size());
   PieceLabel& label = page.labels[static_cast<size_t>(first_bit)];
   label.at = static_cast<int32_t>(store.size);
   label.size = static_cast<int32_t>(size);

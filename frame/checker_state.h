@@ -105,7 +105,9 @@ struct VariableValues {
   // some bits, "." and the bit number).
   char address_column[kMaxAddressText + 4] = {};
   int address_size = 0;
-  Text name;                       // the Variable column of the row text
+  // The Variable column: where it stands in the row text, and its size.
+  uint32_t name_at = 0;
+  uint32_t name_size = 0;
   std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
   // The same as a list of positions, in order, for a line of at most
   // kListedCommas bytes (comma_count is then their number, else -1), and

@@ -22,6 +22,13 @@ Text joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
+// The Variable column of the variable just placed, as its row text has it.
+std::string_view placed_name(const CheckerState& state) {
+  const OccupancyMap& map = state.occupancy;
+  return std::string_view(map.rows_text.data() + map.rows.back().row_from + state.variable.name_at,
+                          state.variable.name_size);
+}
+
 }  // namespace
 
 void begin_map_report(CheckerState& state) {
@@ -74,7 +81,7 @@ void report_long_fault(CheckerState& state, std::string_view message, std::strin
 void report_placed_variable(CheckerState& state, int32_t first_bit) {
   ++state.counts.placed;
   if (page_open(state))
-    show_placed_variable(state, first_bit, state.variable.name, state.current_frame.label_prefix,
+    show_placed_variable(state, first_bit, placed_name(state), state.current_frame.label_prefix,
                          address_column(state.variable));
 }
 

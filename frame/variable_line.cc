@@ -731,18 +731,16 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
   const size_t head = static_cast<size_t>(first_empty - 1);
   const std::string_view prefix = state.current_frame.label_prefix;
   const std::string_view address = address_column(v);
-  if (state.page != nullptr) {
-    // The Variable column, for the page.
-    v.name.assign(line, static_cast<size_t>(b), static_cast<size_t>(first_empty - 1 - b));
-    for (int i = 2; i < f; ++i) v.name[static_cast<size_t>(v.comma_at[i] - 1 - b)] = '.';
-  }
   const size_t total = 3 + prefix.size() + address.size() + head + trailing_size;
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  char* to = start_row_text(state, static_cast<int32_t>(v.bit_index), total);
+  char* const row = start_row_text(state, static_cast<int32_t>(v.bit_index), total);
+  char* to = row;
   *to++ = sep;
   to = put(put(to, prefix), address);
   *to++ = sep;
   char* columns = to;
+  v.name_at = static_cast<uint32_t>(columns - row) + static_cast<uint32_t>(b);
+  v.name_size = static_cast<uint32_t>(first_empty - 1 - b);
   put(columns, std::string_view(line.data(), head));
   columns[a - 1] = sep;
   columns[b - 1] = sep;
@@ -836,14 +834,13 @@ void build_row_text(CheckerState& state) {
   const std::string_view address = address_column(state.variable);
   const size_t total = 5 * sep.size() + prefix.size() + address.size() + column1.size() + column2.size() +
                        name_fields.size() + trailing_fields.size();
-  Text& name = state.variable.name;
-  name.resize(name_fields.size());
-  put_replacing_commas(name.data(), state, name_fields, '.');
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
-  char* to = put(put(put(start_row_text(state, static_cast<int32_t>(state.variable.bit_index), total), sep), prefix),
-                 address);
-  to = put(put(put(put(to, sep), column1), sep), column2);
-  to = put(put(put(to, sep), name), sep);
+  char* const row = start_row_text(state, static_cast<int32_t>(state.variable.bit_index), total);
+  char* to = put(put(put(row, sep), prefix), address);
+  to = put(put(put(put(put(to, sep), column1), sep), column2), sep);
+  state.variable.name_at = static_cast<uint32_t>(to - row);
+  state.variable.name_size = static_cast<uint32_t>(name_fields.size());
+  to = put(put_replacing_commas(to, state, name_fields, '.'), sep);
   put_replacing_commas(to, state, trailing_fields, ';');
 }
 

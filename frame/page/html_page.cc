@@ -1157,37 +1157,46 @@ int32_t find_variables(const int16_t* units, int32_t end, std::vector<uint64_t>&
   return static_cast<int32_t>(w * 64) + std::countr_zero(word);
 }
 
+// The label of a placed variable as the page shows it, escaped from its
+// texts and put after them.
+void escape_label(PageState& page, PieceLabel& label) {
+  PageText& store = page.label_bytes;
+  const std::string_view raw(store.bytes.data() + label.at, static_cast<size_t>(label.size));
+  if (plain_bytes(raw.data(), raw.size())) return;
+  const std::string_view name = raw.substr(0, static_cast<size_t>(label.name_size));
+  const std::string_view prefix = raw.substr(name.size() + 1, static_cast<size_t>(label.prefix_size));
+  const std::string_view address = raw.substr(name.size() + 1 + prefix.size());
+  string& text = page.scratch;
+  text.clear();
+  size_t characters = append_label_text(text, name);
+  label.name_size = static_cast<int32_t>(text.size());
+  text += ' ';
+  if (is_plain(prefix)) {
+    // Nothing of the address can join a character begun in the prefix.
+    text += prefix;
+    characters += 1 + prefix.size() + append_label_text(text, address);
+  } else {
+    const string whole_address = string(prefix) + string(address);
+    characters += 1 + append_label_text(text, whole_address);
+  }
+  label.at = static_cast<int32_t>(store.size);
+  label.size = static_cast<int32_t>(text.size());
+  label.characters = static_cast<int32_t>(characters);
+  done(store, copy(room(store, text.size()), text));
+}
+
 // The labels of the picture as the page shows them: the usual label needs
 // no escaping and has one code point a byte, which one pass over all of
-// them finds; any other is escaped from its texts and put after them.
-void escape_labels(PageState& page, int32_t scanned) {
-  PageText& store = page.label_bytes;
-  if (plain_bytes(store.bytes.data(), store.size)) return;
-  for (int32_t bit = next_set(page.starts, 0); bit < scanned; bit = next_set(page.starts, bit + 1)) {
-    PieceLabel& label = page.labels[static_cast<size_t>(bit)];
-    const std::string_view raw(store.bytes.data() + label.at, static_cast<size_t>(label.size));
-    if (plain_bytes(raw.data(), raw.size())) continue;
-    const std::string_view name = raw.substr(0, static_cast<size_t>(label.name_size));
-    const std::string_view prefix = raw.substr(name.size() + 1, static_cast<size_t>(label.prefix_size));
-    const std::string_view address = raw.substr(name.size() + 1 + prefix.size());
-    string& text = page.scratch;
-    text.clear();
-    size_t characters = append_label_text(text, name);
-    label.name_size = static_cast<int32_t>(text.size());
-    text += ' ';
-    if (is_plain(prefix)) {
-      // Nothing of the address can join a character begun in the prefix.
-      text += prefix;
-      characters += 1 + prefix.size() + append_label_text(text, address);
-    } else {
-      const string whole_address = string(prefix) + string(address);
-      characters += 1 + append_label_text(text, whole_address);
-    }
-    label.at = static_cast<int32_t>(store.size);
-    label.size = static_cast<int32_t>(text.size());
-    label.characters = static_cast<int32_t>(characters);
-    done(store, copy(room(store, text.size()), text));
+// them finds; any other is escaped.  The placed variables are the map's
+// rows (from_rows) or the first bits found below `scanned`.
+void escape_labels(PageState& page, const OccupancyMap& map, bool from_rows, int32_t scanned) {
+  if (plain_bytes(page.label_bytes.bytes.data(), page.label_bytes.size)) return;
+  if (from_rows) {
+    for (const PlacedRow& row : map.rows) escape_label(page, page.labels[static_cast<size_t>(row.first)]);
+    return;
   }
+  for (int32_t bit = next_set(page.starts, 0); bit < scanned; bit = next_set(page.starts, bit + 1))
+    escape_label(page, page.labels[static_cast<size_t>(bit)]);
 }
 
 // Builds the grid in PageState::grid, after the end of the fault list
@@ -1211,8 +1220,13 @@ int64_t build_grid(CheckerState& state, std::string_view opening, size_t& grid_s
   // No bit at or above used_end is taken.
   const int32_t scanned =
       std::min<int32_t>(std::max<int32_t>(map.used_end, 0), static_cast<int32_t>(map.units.size()));
-  g.highest = find_variables(g.units, scanned, page.starts, page.breaks) - 1;
-  escape_labels(page, scanned);
+  // The held runs: while the variables came in the order of their bits,
+  // the map's rows are they, in order, each over the bits its variable
+  // took; otherwise they are found in the units.
+  const bool from_rows = map.rows_in_order;
+  if (from_rows) g.highest = map.rows.empty() ? -1 : map.rows.back().first + map.rows.back().taken - 1;
+  else g.highest = find_variables(g.units, scanned, page.starts, page.breaks) - 1;
+  escape_labels(page, map, from_rows, scanned);
   g.label_bytes = page.label_bytes.bytes.data();
   const double frame_bits = fr.length * fr.unit_size;
   if (frame_bits > 0)
@@ -1234,10 +1248,18 @@ int64_t build_grid(CheckerState& state, std::string_view opening, size_t& grid_s
   out.size = 0;
   done(out, room(out, head_room) + head_room);
   int32_t from = 0;
-  for (int32_t s = next_set(page.starts, 0); s < scanned; s = next_set(page.starts, s + 1)) {
-    add_free_bits(out, w, g, from, s);
-    from = std::min(next_set(page.breaks, s + 1), scanned);
-    add_variable(out, w, g, s, from);
+  if (from_rows) {
+    for (const PlacedRow& row : map.rows) {
+      add_free_bits(out, w, g, from, row.first);
+      from = row.first + row.taken;
+      add_variable(out, w, g, row.first, from);
+    }
+  } else {
+    for (int32_t s = next_set(page.starts, 0); s < scanned; s = next_set(page.starts, s + 1)) {
+      add_free_bits(out, w, g, from, s);
+      from = std::min(next_set(page.breaks, s + 1), scanned);
+      add_variable(out, w, g, s, from);
+    }
   }
   add_free_bits(out, w, g, from, grid_bits);
   char* to = room(out, 8);

@@ -3,7 +3,9 @@
 # check file and the map, the time of frame --html against frame alone,
 # and the time headless Chromium needs to make a screenshot of its top.
 #   bench/page.sh [FRAMES] [ROUNDS]
-#     defaults: 2000 frames of 50 variables (100,000 variables), 5 rounds
+#     defaults: 2000 frames of 50 variables (100,000 variables), 5 rounds;
+#     BENCH_CPU chooses the processor of the two programs (default: the
+#     last one this shell may use)
 # Chromium is taken from CHROMIUM or found on PATH; without it that line
 # is left out.  Not part of CTest: the figures depend on the machine.
 set -euo pipefail
@@ -11,6 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench}"
 frames="${1:-2000}"
 rounds="${2:-5}"
+cpu="${BENCH_CPU:-$(taskset -cp $$ | sed 's/.*[,-]//; s/.*: //')}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOOLS_TESTS=OFF >/dev/null
 cmake --build "$build" -j4 >/dev/null
@@ -27,11 +30,13 @@ median() { sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
 for _ in $(seq "$rounds"); do
   rm -f QX_Map.csv page.html
   sync
-  "$measure" "$build/frame/frame" >> plain.times
+  taskset -c "$cpu" "$measure" "$build/frame/frame" >> plain.times
   rm -f QX_Map.csv
   sync
-  "$measure" "$build/frame/frame" --html page.html >> page.times
+  taskset -c "$cpu" "$measure" "$build/frame/frame" --html page.html >> page.times
 done
+# The ratio of each round's pair, whose two runs met the same load.
+pair_ratio=$(paste -d' ' plain.times page.times | awk '{print ($1 > 0 ? $3 / $1 : 0)}' | median)
 check=$(wc -c < QX_check.txt)
 map=$(wc -c < QX_Map.csv)
 page=$(wc -c < page.html)
@@ -41,8 +46,8 @@ peak=$(sort -k2 -n page.times | tail -1 | awk '{print $2}')
 awk -v f="$frames" -v c="$check" -v m="$map" -v p="$page" 'BEGIN {
   printf "check file %.1f MB (%d frames, %d variables), map %.1f MB, page %.1f MB\n", c/1048576, f, f*50, m/1048576, p/1048576
   printf "page / check file %.2f, page / map %.2f\n", p/c, p/m }'
-awk -v a="$plain_t" -v b="$page_t" -v k="$peak" 'BEGIN {
-  printf "frame %.3f s, frame --html %.3f s (%.1f MB peak): ratio %.2f\n", a, b, k/1024, (a > 0 ? b/a : 0) }'
+awk -v a="$plain_t" -v b="$page_t" -v k="$peak" -v r="$pair_ratio" -v c="$cpu" 'BEGIN {
+  printf "on processor %s: frame %.3f s, frame --html %.3f s (%.1f MB peak): ratio %.2f (median of the rounds: %.2f)\n", c, a, b, k/1024, (a > 0 ? b/a : 0), r }'
 
 chromium="${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
 [ -n "$chromium" ] || exit 0

@@ -443,6 +443,41 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// Variables in the order of their bits and the other way round: the
+// grids are drawn from the map's rows in the first case and from its bits
+// in the second, and must be the same page.
+TEST(FrameHtml, GridDoesNotDependOnTheOrderOfTheLines) {
+  const std::string check = read_file(kCases + "/free_row_bands/input/QX_check.txt");
+  // Each frame's variable lines (those starting "REG,") in reverse order.
+  std::string reversed;
+  std::vector<std::string> run;
+  std::istringstream lines(check);
+  const auto flush = [&] {
+    for (auto it = run.rbegin(); it != run.rend(); ++it) reversed += *it;
+    run.clear();
+  };
+  for (std::string line; std::getline(lines, line);) {
+    line += "\n";
+    if (line.rfind("REG,", 0) == 0) {
+      run.push_back(line);
+    } else {
+      flush();
+      reversed += line;
+    }
+  }
+  flush();
+  ASSERT_NE(reversed, check);
+  std::string pages[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string dir = make_scratch_dir();
+    write_file(dir + "/QX_check.txt", k == 0 ? check : reversed);
+    ASSERT_EQ(run_program(FRAME_BIN, dir, {"--html", "page.html"}).status, 0);
+    pages[k] = read_file(dir + "/page.html");
+  }
+  EXPECT_NE(pages[0].find("<a>"), std::string::npos);   // a band of free rows is drawn
+  EXPECT_EQ(pages[0], pages[1]);
+}
+
 TEST(FrameHtml, LargeCheckFileIsDrawnFrameByFrameInLittleMemory) {
   struct Size {
     int frames;

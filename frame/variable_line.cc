@@ -712,6 +712,15 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
   return to + part.size();
 }
 
+// A row over the longest text is error 5 of the row text's section, as a
+// join of its parts would raise; its plain words name the length, not a
+// missing comma.
+[[noreturn, gnu::noinline, gnu::cold]] void raise_row_too_long() {
+  textrec::Fault fault = textrec::make_fault(5);
+  fault.words = "the row of the variable line would be longer than 32767 bytes (illegal call)";
+  throw fault;
+}
+
 // The row text of a line whose leading part ends at the listed comma of
 // index p_index (8 or later), the first empty field of its name at the
 // listed comma of index f: the same text as the general cut below gives,
@@ -732,7 +741,7 @@ char* put_replacing_commas(char* to, const CheckerState& state, std::string_view
   const std::string_view prefix = state.current_frame.label_prefix;
   const std::string_view address = address_column(v);
   const size_t total = 3 + prefix.size() + address.size() + head + trailing_size;
-  if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
+  if (total > static_cast<size_t>(textrec::kMaxTextLength)) raise_row_too_long();
   char* const row = start_row_text(state, static_cast<int32_t>(v.bit_index), total);
   char* to = row;
   *to++ = sep;
@@ -834,7 +843,7 @@ void build_row_text(CheckerState& state) {
   const std::string_view address = address_column(state.variable);
   const size_t total = 5 * sep.size() + prefix.size() + address.size() + column1.size() + column2.size() +
                        name_fields.size() + trailing_fields.size();
-  if (total > static_cast<size_t>(textrec::kMaxTextLength)) textrec::raise_fault(5);
+  if (total > static_cast<size_t>(textrec::kMaxTextLength)) raise_row_too_long();
   char* const row = start_row_text(state, static_cast<int32_t>(state.variable.bit_index), total);
   char* to = put(put(put(row, sep), prefix), address);
   to = put(put(put(put(put(to, sep), column1), sep), column2), sep);

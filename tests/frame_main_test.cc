@@ -27,6 +27,11 @@ TEST(FrameMain, DirectoryArgument) {
 }
 
 TEST(FrameMain, PlainWordsOnStandardError) {
+  // A row of more than 32767 bytes: a long data type is put before every
+  // address, and the line is as long as a line may be.
+  const std::string long_row = "English\r\nSTART_EQT\r\nP,1,plain\r\nSTART_FRAME\r\nN,P,F,\r\n2,10,x,0," +
+                               std::string(100, 'D') + ",,\r\n-\r\n-\r\nR,C," + std::string(32767 - 30, 'N') +
+                               ",,,,,,\"a\",N,P,F,I,0,0,16,\r\n";
   struct Case {
     const char* what;
     const char* check;   // null: missing
@@ -38,6 +43,9 @@ TEST(FrameMain, PlainWordsOnStandardError) {
       {"variable line without commas", "English\r\nB,1,2,3,\r\nREG,a\r\nB,1\r\n",
        "frame: QX_check.txt:3: the variable line lacks a comma needed to cut its fields (illegal call) "
        "(error 5, line 25)\n"},
+      {"row too long", long_row.c_str(),
+       "frame: QX_check.txt:9: the row of the variable line would be longer than 32767 bytes (illegal call) "
+       "(error 5, line 35)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

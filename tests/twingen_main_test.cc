@@ -57,6 +57,19 @@ TEST(TwingenMain, PlainWordsOnStandardError) {
   }
 }
 
+// Standard error sent where standard output goes, as on a console: the two
+// bells follow the console line's line end, and the plain words come after
+// them.
+TEST(TwingenMain, BellsFollowTheConsoleLineOnOneStream) {
+  const std::string dir = empty_project();
+  unlink((dir + "/varexp.dat").c_str());
+  const test_support::RunResult r = run_program("/bin/sh", dir, {"-c", "exec \"$0\" 2>&1", TWINGEN_BIN});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(test_support::is_report_console(r.out, test_support::console_prefix(53, 6),
+                                              "\a\atwingen: varexp.dat: file not found (error 53, line 6)\n"))
+      << r.out;
+}
+
 // A variable record of 160 fields, with letter in field 17, field30 in
 // field 30 and distinct texts elsewhere.
 std::string variable_record(const std::string& letter, const std::string& field30 = "f30") {

@@ -111,13 +111,18 @@ int32_t free_stack_space() {
 
 int report_fault(const Fault& fault, void (*program_steps)(const Fault&)) {
   g_report_running = true;
+  bool words_written = false;
   try {
     print_item(kConsole, "erreur ", Sep::comma);
     print_item(kConsole, fault.error_number, Sep::comma);
     print_item(kConsole, fault.error_line, Sep::comma);
     print_item(kConsole, free_stack_space(), Sep::line_end);
-    write_plain_words(fault);
+    // The program's steps come right after the console line (twingen's two
+    // bells follow its line end), then the plain words on standard error,
+    // so that a console that shows both streams keeps the bells in place.
     if (program_steps != nullptr) program_steps(fault);
+    write_plain_words(fault);
+    words_written = true;
     // Closing writes out the last buffers; a disk that cannot take them is
     // a fault of the report like any other.  The file whose write is the
     // fault being reported is closed first and quietly: failing again on
@@ -125,6 +130,7 @@ int report_fault(const Fault& fault, void (*program_steps)(const Fault&)) {
     if (fault.error_number == 61 || fault.error_number == 57) close_output_quietly(fault.file_name);
     close_all_files();
   } catch (const Fault& inner) {
+    if (!words_written) write_plain_words(fault);
     write_fatal_message(inner, fault);
   }
   close_all_files_quietly();

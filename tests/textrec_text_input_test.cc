@@ -548,9 +548,16 @@ TEST(Numbers, RoundingHalvesToEven) {
   }
   EXPECT_EQ(fault_of([] { round_to_int16(32767.5); }), 6);
   EXPECT_EQ(fault_of([] { round_to_int16(-32769); }), 6);
+  // At the ends of the range, whole and not.
   EXPECT_EQ(round_to_int32(2147483647.0), 2147483647);
+  EXPECT_EQ(round_to_int32(2147483647.4), 2147483647);
+  EXPECT_EQ(round_to_int32(-2147483648.0), INT32_MIN);
+  EXPECT_EQ(round_to_int32(-2147483648.4), INT32_MIN);
+  EXPECT_EQ(round_to_int32(-0.0), 0);
+  EXPECT_EQ(fault_of([] { round_to_int32(2147483647.5); }), 6);
   EXPECT_EQ(fault_of([] { round_to_int32(2147483648.0); }), 6);
   EXPECT_EQ(fault_of([] { round_to_int32(-2147483649.0); }), 6);
+  EXPECT_EQ(fault_of([] { round_to_int32(std::nan("")); }), 6);
 }
 
 }  // namespace

@@ -136,6 +136,15 @@ inline double leading_number_of_field(std::string_view s) {
 }
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);
-int32_t round_to_int32(double x);
+int32_t rounded_to_int32(double x);
+// (A whole number in range, the usual value, needs no rounding: it is
+// taken here without the library's call.)
+inline int32_t round_to_int32(double x) {
+  if (x >= -2147483648.0 && x <= 2147483647.0) {
+    const int32_t whole = static_cast<int32_t>(x);
+    if (static_cast<double>(whole) == x) return whole;
+  }
+  return rounded_to_int32(x);
+}
 
 }  // namespace textrec

@@ -136,6 +136,7 @@ inline double leading_number_of_field(std::string_view s) {
 }
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);
+// round_to_int32 of any value, through the library's rounding.
 int32_t rounded_to_int32(double x);
 // (A whole number in range, the usual value, needs no rounding: it is
 // taken here without the library's call.)

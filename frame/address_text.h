@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/checker_state.h"
 
@@ -24,19 +25,31 @@ inline constexpr char kDigitPairs[201] =
     "8081828384858687888990919293949596979899";
 
 // The usual address, 0 to 99999 in decimal (padded to four for "984"),
-// written from the right where its digits end, two at a time.
-inline char* put_short_decimal(char* to, int32_t address, bool zero_pad) {
-  const size_t size = address >= 10000 ? 5 : zero_pad ? 4 : address < 10 ? 1 : address < 100 ? 2 : address < 1000 ? 3 : 4;
-  uint32_t v = static_cast<uint32_t>(address);
-  size_t i = size;
-  for (; i >= 2; v /= 100) {
-    i -= 2;
-    const char* pair = kDigitPairs + 2 * (v % 100);
-    to[i] = pair[0];
-    to[i + 1] = pair[1];
+// two digits at a time.  (Also the page's writer of small numbers.)
+[[gnu::always_inline]] inline char* put_short_decimal(char* to, int32_t address, bool zero_pad) {
+  const auto pair = [](char* at, uint32_t v) __attribute__((always_inline)) {
+    std::memcpy(at, kDigitPairs + 2 * v, 2);
+  };
+  uint32_t n = static_cast<uint32_t>(address);
+  if (n < 100 && !zero_pad) {
+    if (n < 10) {
+      *to = static_cast<char>('0' + n);
+      return to + 1;
+    }
+    pair(to, n);
+    return to + 2;
   }
-  if (i == 1) to[0] = static_cast<char>('0' + v);
-  return to + size;
+  if (n >= 10000) {
+    *to++ = static_cast<char>('0' + n / 10000);
+    n %= 10000;
+  } else if (n < 1000 && !zero_pad) {
+    to[0] = static_cast<char>('0' + n / 100);
+    pair(to + 1, n % 100);
+    return to + 3;
+  }
+  pair(to, n / 100);
+  pair(to + 2, n % 100);
+  return to + 4;
 }
 // put_address_text with the usual address written inline.  (Nothing there
 // can fail, so the address text's sections need not be set for it.)

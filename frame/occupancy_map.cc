@@ -125,12 +125,19 @@ void write_gap_line(CheckerState& state, int32_t shown, bool free_space) {
 // when it is a whole number of them, else in bits.
 int32_t shown_gap(int32_t gap, int32_t unit_size) { return gap % unit_size != 0 ? gap : gap / unit_size; }
 
-// Whether a variable placed at first_bit keeps the rows in order: it comes
-// after the bits of the rows before it, and their gap lines were made for
-// the same unit size.  (The summary may come after an equipment section
-// has cleared the unit size: the rows are then written one by one.)
+// Whether the rows placed so far stand, with their gap lines, as the
+// summary writes them for this unit size: they came in the order of their
+// bits, and their gap lines were made for the same unit size.  (The
+// summary may come after an equipment section has cleared the unit size:
+// the rows are then written one by one.)
+bool rows_as_built(const OccupancyMap& map, int32_t unit_size) {
+  return map.rows_in_order && (map.rows.empty() || unit_size == map.gap_unit_size);
+}
+
+// Whether a variable placed at first_bit keeps them so: it also comes
+// after the bits of the rows before it.
 bool comes_in_order(const OccupancyMap& map, int32_t first_bit, int32_t unit_size) {
-  return map.rows_in_order && first_bit >= map.ordered_end && (map.rows.empty() || unit_size == map.gap_unit_size);
+  return rows_as_built(map, unit_size) && first_bit >= map.ordered_end;
 }
 
 }  // namespace
@@ -241,7 +248,7 @@ void write_frame_summary(CheckerState& state) {
   int32_t gap = 0;
   const size_t last = static_cast<size_t>(map.last_start + 1);
   size_t at = 0;  // one past the bits taken by the rows written so far
-  if (map.rows_in_order && (map.rows.empty() || state.current_frame.unit_size == map.gap_unit_size)) {
+  if (rows_as_built(map, state.current_frame.unit_size)) {
     // The rows and their gap lines were made in this order as they came.
     if (!map.rows.empty()) report_rows_as_built(state, map.rows_text, map.rows);
     gap = map.ordered_gap;

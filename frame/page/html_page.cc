@@ -354,7 +354,6 @@ void append_html(string& out, std::string_view s) {
   }
 }
 
-
 // Code points of a text as the page shows it (near enough for a width).
 size_t shown_length(std::string_view s) {
   size_t n = 0;
@@ -535,57 +534,16 @@ struct GridWords {
   }
 };
 
-// The decimal digits of n, with a minus sign when negative: at most 11
-// bytes.  Two digits at a time from the right.
-char* copy_number(char* to, int32_t n) {
-  static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  uint32_t v = static_cast<uint32_t>(n);
-  if (n < 0) {
-    *to++ = '-';
-    v = 0u - v;
-  }
-  int digits = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
-  while (digits < 10 && v >= kTens[digits]) ++digits;
-  char* at = to + digits;
-  while (v >= 100) {
-    at -= 2;
-    std::memcpy(at, kDigitPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10) std::memcpy(at - 2, kDigitPairs + 2 * v, 2);
-  else at[-1] = static_cast<char>('0' + v);
-  return to + digits;
-}
-
 // Room a number takes at most.
 constexpr size_t kNumberRoom = 11;
 
+// The decimal digits of n, with a minus sign when negative.
+char* copy_number(char* to, int32_t n) { return std::to_chars(to, to + kNumberRoom, n).ptr; }
+
 // n from 0 to 99999 in decimal, with at least four digits when pad4
-// (zero-padded addresses).  The numbers of one grid mostly have as many
-// digits as the one before.
+// (zero-padded addresses), as the address text writes it.
 [[gnu::always_inline]] inline char* copy_small_number(char* to, uint32_t n, bool pad4 = false) {
-  const auto pair = [](char* at, uint32_t v) __attribute__((always_inline)) {
-    std::memcpy(at, kDigitPairs + 2 * v, 2);
-  };
-  if (n < 100 && !pad4) {
-    if (n < 10) {
-      *to = static_cast<char>('0' + n);
-      return to + 1;
-    }
-    pair(to, n);
-    return to + 2;
-  }
-  if (n >= 10000) {
-    *to++ = static_cast<char>('0' + n / 10000);
-    n %= 10000;
-  } else if (n < 1000 && !pad4) {
-    to[0] = static_cast<char>('0' + n / 100);
-    pair(to + 1, n % 100);
-    return to + 3;
-  }
-  pair(to, n / 100);
-  pair(to + 2, n % 100);
-  return to + 4;
+  return put_short_decimal(to, static_cast<int32_t>(n), pad4);
 }
 
 // A bit number or a count: small, but any int32 is written right.

@@ -26,8 +26,9 @@ char* put_address_text(char* to, const CheckerState& state, int32_t address) {
   textrec::SectionScope hex_part(section::kHexAddress);
   if (state.current_equipment.hex_addresses) {
     // Upper-case hexadecimal of the unsigned 32-bit pattern, as hex_text.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     uint32_t v = static_cast<uint32_t>(address);
+    if (v < 0x10000) return put_short_hex(to, v);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     char reversed[8];
     int n = 0;
     do {

@@ -51,6 +51,28 @@ inline constexpr char kDigitPairs[201] =
   pair(to + 2, n % 100);
   return to + 4;
 }
+// An address from 0 to FFFFh in upper-case hexadecimal without leading
+// zeros: its four digits two at a time, less the leading ones.  Writes four
+// bytes whatever its size (the room of an address text takes them).
+[[gnu::always_inline]] inline char* put_short_hex(char* to, uint32_t address) {
+  static constexpr auto kHexPairs = [] {
+    struct Pairs {
+      char digits[512] = {};
+    } pairs;
+    for (int v = 0; v < 256; ++v) {
+      pairs.digits[2 * v] = "0123456789ABCDEF"[v >> 4];
+      pairs.digits[2 * v + 1] = "0123456789ABCDEF"[v & 15];
+    }
+    return pairs;
+  }();
+  char digits[8] = {};
+  std::memcpy(digits, kHexPairs.digits + 2 * (address >> 8), 2);
+  std::memcpy(digits + 2, kHexPairs.digits + 2 * (address & 0xFF), 2);
+  const int size = 1 + (address >= 0x10) + (address >= 0x100) + (address >= 0x1000);
+  std::memcpy(to, digits + 4 - size, 4);
+  return to + size;
+}
+
 // put_address_text with the usual address written inline.  (Nothing there
 // can fail, so the address text's sections need not be set for it.)
 inline char* put_usual_address_text(char* to, const CheckerState& state, int32_t address) {

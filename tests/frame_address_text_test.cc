@@ -20,6 +20,15 @@ const AddressCase kCases[] = {
     {false, true, 1234, "1234"},   {false, true, 10000, "10000"},
     {true, true, 256, "100"},      {true, false, 266, "10A"},
     {true, false, -1, "FFFFFFFF"}, {true, false, 0, "0"},
+    // Where the short writers change their number of digits, and past them.
+    {false, false, 9, "9"},        {false, false, 10, "10"},
+    {false, false, 99, "99"},      {false, false, 100, "100"},
+    {false, false, 999, "999"},    {false, false, 1000, "1000"},
+    {false, false, 99999, "99999"}, {false, false, 100000, "100000"},
+    {false, true, 0, "0000"},      {false, true, 99999, "99999"},
+    {true, false, 15, "F"},        {true, false, 16, "10"},
+    {true, false, 4095, "FFF"},    {true, false, 4096, "1000"},
+    {true, false, 65535, "FFFF"},  {true, false, 65536, "10000"},
 };
 
 TEST(frame, AddressTextFollowsTheEquipmentNotation) {

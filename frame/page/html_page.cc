@@ -1,7 +1,6 @@
 #include "frame/page/html_page.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -660,26 +659,7 @@ constexpr size_t kRowLabelRoom = 24;
 [[gnu::always_inline]] inline char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
   if (r.small) [[likely]] {
     const uint32_t address = static_cast<uint32_t>(r.base + r.step * row);
-    if (r.hex) {
-      // Upper-case hexadecimal without leading zeros: the four digits, two
-      // at a time, then the size.
-      static constexpr auto kHexPairs = [] {
-        std::array<char, 512> pairs{};
-        for (int v = 0; v < 256; ++v) {
-          pairs[static_cast<size_t>(2 * v)] = "0123456789ABCDEF"[v >> 4];
-          pairs[static_cast<size_t>(2 * v + 1)] = "0123456789ABCDEF"[v & 15];
-        }
-        return pairs;
-      }();
-      char digits[8] = {};
-      std::memcpy(digits, kHexPairs.data() + 2 * (address >> 8), 2);
-      std::memcpy(digits + 2, kHexPairs.data() + 2 * (address & 0xFF), 2);
-      const int size = 1 + (address >= 0x10) + (address >= 0x100) + (address >= 0x1000);
-      std::memcpy(to, digits + 4 - size, 4);   // (the slack takes what is past the digits)
-      to += size;
-    } else {
-      to = copy_small_number(to, address, r.pad4);
-    }
+    to = r.hex ? put_short_hex(to, address) : copy_small_number(to, address, r.pad4);
     if (r.suffix) {
       to[0] = '.';
       to[1] = '0';

@@ -879,75 +879,66 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
   const PieceLabel& label = g.labels[owner];
   const char* const text = g.label_bytes + label.at;
   const size_t text_size = static_cast<size_t>(label.size);
-  if (first_piece && end == owner_end && columns == g.width && rows == 1 && end - from > 1 &&
-      label_fits(label.characters, columns)) {
-    // The usual piece: one whole row, no class, its label shown whole.
-    to = copy(to, w.block);
-    to = copy_count(to, owner);
-    to = copy(to, w.to);
-    to = copy_count(to, owner_end - 1);
-  } else {
-    // Classes: cN k when it goes on from the row before, m when it goes on
-    // in the next, nN and rN its span; one is written bare, several quoted.
-    char classes[40] = {};
-    char* c = classes;
-    int count = 0;
-    if (!first_piece) {
-      c[0] = ' ';
-      c[1] = 'c';
-      c[2] = static_cast<char>('0' + g.colour % kColours);
-      c[3] = ' ';
-      c[4] = 'k';
-      c += 5;
-      count += 2;
-    }
-    if (end < owner_end) {
-      c[0] = ' ';
-      c[1] = 'm';
-      c += 2;
-      ++count;
-    }
-    if (columns != g.width) {
-      c[0] = ' ';
-      c[1] = 'n';
-      c = copy_small_number(c + 2, static_cast<uint32_t>(columns));
-      ++count;
-    }
-    if (rows > 1) {
-      c[0] = ' ';
-      c[1] = 'r';
-      c = copy_small_number(c + 2, static_cast<uint32_t>(rows));
-      ++count;
-    }
-    if (c == classes) {
-      std::memcpy(to, "<b", 2);   // a first piece over one whole row
-      to += 2;
-    } else {
-      const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
-      const bool one = count == 1;
-      if (first_piece) {
-        std::memcpy(to, "<b class=", 9);
-        to += 9;
-      } else {
-        std::memcpy(to, "<em class=", 10);
-        to += 10;
-      }
-      if (!one) *to++ = '"';
-      std::memcpy(to, classes + 1, 16);   // (at most " c0 k m n31 r32")
-      to += size;
-      if (!one) *to++ = '"';
-    }
-    std::memcpy(to, " title=\"", 8);
-    to += 8;
-    if (!label_fits(label.characters, columns)) {
-      // The label with its blank as a line break, and a line break after it.
-      char* const label_start = to;
-      to = copy_blocks(to, text, text_size);
-      label_start[label.name_size] = '\n';
-      *to++ = '\n';
-    }
-    to = copy_bit_range(to, w, owner, owner_end - owner);
+  // Classes: cN k when it goes on from the row before, m when it goes on
+  // in the next, nN and rN its span; one is written bare, several quoted.
+  char classes[40] = {};
+  char* c = classes;
+  int count = 0;
+  if (!first_piece) {
+    c[0] = ' ';
+    c[1] = 'c';
+    c[2] = static_cast<char>('0' + g.colour % kColours);
+    c[3] = ' ';
+    c[4] = 'k';
+    c += 5;
+    count += 2;
   }
+  if (end < owner_end) {
+    c[0] = ' ';
+    c[1] = 'm';
+    c += 2;
+    ++count;
+  }
+  if (columns != g.width) {
+    c[0] = ' ';
+    c[1] = 'n';
+    c = copy_small_number(c + 2, static_cast<uint32_t>(columns));
+    ++count;
+  }
+  if (rows > 1) {
+    c[0] = ' ';
+    c[1] = 'r';
+    c = copy_small_number(c + 2, static_cast<uint32_t>(rows));
+    ++count;
+  }
+  if (c == classes) {
+    std::memcpy(to, "<b", 2);   // a first piece over one whole row
+    to += 2;
+  } else {
+    const size_t size = static_cast<size_t>(c - classes) - 1;   // less the first blank
+    const bool one = count == 1;
+    if (first_piece) {
+      std::memcpy(to, "<b class=", 9);
+      to += 9;
+    } else {
+      std::memcpy(to, "<em class=", 10);
+      to += 10;
+    }
+    if (!one) *to++ = '"';
+    std::memcpy(to, classes + 1, 16);   // (at most " c0 k m n31 r32")
+    to += size;
+    if (!one) *to++ = '"';
+  }
+  std::memcpy(to, " title=\"", 8);
+  to += 8;
+  if (!label_fits(label.characters, columns)) {
+    // The label with its blank as a line break, and a line break after it.
+    char* const label_start = to;
+    to = copy_blocks(to, text, text_size);
+    label_start[label.name_size] = '\n';
+    *to++ = '\n';
+  }
+  to = copy_bit_range(to, w, owner, owner_end - owner);
   const int32_t wanted = g.units[owner];
   if (wanted != owner_end - owner) {
     to = copy(to, w.asked_1);

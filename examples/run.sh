@@ -8,8 +8,23 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target twingen frame -j4 >/dev/null
+# The build says what it is doing; its own output is shown only when it
+# fails.
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+build_step() {
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log"
+    echo "examples/run.sh: the build failed: $*" >&2
+    exit 1
+  fi
+}
+echo "== configuring the build in $build"
+build_step cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== building twingen and frame (a minute or less; 40 s on one core)"
+build_step cmake --build "$build" --target twingen frame -j4
+echo "== built $build/twingen/twingen and $build/frame/frame"
+echo
 
 if [ $# -gt 0 ]; then
   scratch="$1"
@@ -17,7 +32,7 @@ if [ $# -gt 0 ]; then
   rm -rf "$scratch/project" "$scratch/check"
 else
   scratch="$(mktemp -d)"
-  trap 'rm -rf "$scratch"' EXIT
+  trap 'rm -rf "$scratch" "$log"' EXIT
 fi
 mkdir "$scratch/project" "$scratch/check"
 cp "$root"/examples/project/* "$scratch/project/"

@@ -1,7 +1,7 @@
 # Configures the source tree into a scratch build as on a machine without
 # GoogleTest (find_package is told not to find it) and checks that the
-# configure goes through and says so, that no test but the one that names
-# the missing GoogleTest is registered, and that the test run fails with
+# configure goes through and says so, that the tests are left out but one
+# test names the missing GoogleTest, and that the test run fails with
 # that message, so that the README's test command cannot pass there.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DGENERATOR=... -DCXX=... -P check_configure_without_googletest.cmake
 file(REMOVE_RECURSE ${BUILD_DIR})
@@ -18,12 +18,10 @@ endif()
 
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${BUILD_DIR} -N
                 OUTPUT_VARIABLE listed)
-string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" tests "${listed}")
-foreach(test ${tests})
-  if(NOT test MATCHES ": (Tests\\.GoogleTestMissing|Install\\.IntoScratchPrefix)$")
-    string(APPEND faults "a test is registered without GoogleTest: ${test}\n")
-  endif()
-endforeach()
+# (The tests' directory is configured only with GoogleTest.)
+if(EXISTS ${BUILD_DIR}/tests)
+  string(APPEND faults "the tests are configured without GoogleTest\n")
+endif()
 if(NOT listed MATCHES "Tests\\.GoogleTestMissing")
   string(APPEND faults "no test stands for the missing GoogleTest:\n${listed}\n")
 endif()

@@ -2,7 +2,7 @@
 # "cmake --install BUILD --prefix ~/.local", and checks what arrived: both
 # programs stripped and telling the project's version, their manual pages
 # with that version and found by man through PATH, the LICENSE and the
-# README.
+# README with the files it links.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... [-DOBJDUMP=...] -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -60,6 +60,22 @@ endforeach()
 file(READ ${PREFIX}/share/doc/twingen-frame/LICENSE license LIMIT 200)
 if(NOT license MATCHES "^MIT License")
   string(APPEND faults "the LICENSE is not the MIT License\n")
+endif()
+
+# Every link of the installed README to a file of its own (its pictures,
+# the LICENSE) finds that file beside it.
+set(doc ${PREFIX}/share/doc/twingen-frame)
+if(EXISTS ${doc}/README.md)
+  file(READ ${doc}/README.md readme)
+  # (A bracket in a list item would keep the list from splitting.)
+  string(REPLACE "](" " link(" readme "${readme}")
+  string(REGEX MATCHALL " link\\([^)#:]+\\)" links "${readme}")
+  foreach(link ${links})
+    string(REGEX REPLACE "^ link\\((.*)\\)$" "\\1" target "${link}")
+    if(NOT EXISTS ${doc}/${target})
+      string(APPEND faults "the installed README links ${target}, which is not installed\n")
+    endif()
+  endforeach()
 endif()
 
 if(faults)

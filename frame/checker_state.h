@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/frame_picture.h"
 #include "textrec/text_input.h"
 
 namespace frame {
@@ -174,6 +175,7 @@ struct CheckerState {
   OccupancyMap occupancy;
   VariableValues variable;
   PageState* page = nullptr;       // null: no page is written
+  FramePicture picture;            // of the current frame, for the page (frame/map_report)
   RunCounts counts;
 };
 

@@ -1,7 +1,10 @@
 #include "frame/map_report.h"
 
+#include <algorithm>
+
 #include "frame/page/html_page.h"
 #include "frame/sections.h"
+#include "textrec/short_copy.h"
 #include "textrec/text_output.h"
 #include "textrec/warnings.h"
 
@@ -29,10 +32,66 @@ std::string_view placed_name(const CheckerState& state) {
                           state.variable.name_size);
 }
 
+// The picture of the frame: the variable just placed takes its bits, all
+// it asked for until a conflict says otherwise, with its label.
+void picture_placed_variable(CheckerState& state, int32_t first_bit) {
+  FramePicture& picture = state.picture;
+  const std::string_view name = placed_name(state);
+  const std::string_view prefix = state.current_frame.label_prefix;
+  const std::string_view address = address_column(state.variable);
+  const size_t size = name.size() + 1 + prefix.size() + address.size();
+  if (picture.label_bytes.size() < picture.label_used + size + FramePicture::kLabelSlack)
+    picture.label_bytes.resize(2 * (picture.label_used + size + FramePicture::kLabelSlack));
+  char* const at = picture.label_bytes.data() + picture.label_used;
+  char* to = textrec::copy_short(at, name.data(), name.size());
+  *to++ = ' ';
+  to = textrec::copy_short(to, prefix.data(), prefix.size());
+  textrec::copy_short(to, address.data(), address.size());
+  PictureRun run;
+  run.first = first_bit;
+  run.wanted = state.variable.bit_length;
+  run.taken = run.wanted;
+  run.label_at = static_cast<int32_t>(picture.label_used);
+  run.label_size = static_cast<int32_t>(size);
+  run.name_size = static_cast<int32_t>(name.size());
+  run.prefix_size = static_cast<int32_t>(prefix.size());
+  if (!picture.runs.empty() && first_bit < picture.runs.back().first + picture.runs.back().taken)
+    picture.in_order = false;
+  picture.runs.push_back(run);
+  picture.label_used += size;
+}
+
+// The picture of the frame: a second variable wanted taken_bit; when it
+// was not its first bit, the variable of the current line took the bits
+// before it.
+void picture_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
+  FramePicture& picture = state.picture;
+  if (!at_first_bit) picture.runs.back().taken = taken_bit - picture.runs.back().first;
+  picture.clashes[static_cast<size_t>(taken_bit)] = 1;
+  picture.clashed.push_back(taken_bit);
+}
+
+// Hands the frame's picture to the page, its runs in the order of their
+// bits, and empties it.
+void hand_over_picture(CheckerState& state) {
+  FramePicture& picture = state.picture;
+  if (!picture.in_order)
+    std::sort(picture.runs.begin(), picture.runs.end(),
+              [](const PictureRun& a, const PictureRun& b) { return a.first < b.first; });
+  show_frame_picture(state, picture);
+  picture.runs.clear();
+  picture.in_order = true;
+  picture.label_used = 0;
+  for (const int32_t bit : picture.clashed) picture.clashes[static_cast<size_t>(bit)] = 0;
+  picture.clashed.clear();
+}
+
 }  // namespace
 
 void begin_map_report(CheckerState& state) {
-  if (page_open(state)) open_page(state);
+  if (!page_open(state)) return;
+  state.picture.clashes.assign(static_cast<size_t>(state.map_size) + 1, 0);
+  open_page(state);
 }
 
 void end_map_report(CheckerState& state) {
@@ -80,9 +139,9 @@ void report_long_fault(CheckerState& state, std::string_view message, std::strin
 
 void report_placed_variable(CheckerState& state, int32_t first_bit) {
   ++state.counts.placed;
-  if (page_open(state))
-    show_placed_variable(state, first_bit, placed_name(state), state.current_frame.label_prefix,
-                         address_column(state.variable));
+  if (!page_open(state)) return;
+  picture_placed_variable(state, first_bit);
+  show_placed_variable(state);
 }
 
 void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit) {
@@ -94,6 +153,7 @@ void report_conflict(CheckerState& state, std::string_view holder_row, int32_t t
   textrec::print_item(state.map_file, state.line_text, Sep::line_end);
   if (at_first_bit) textrec::print_line(state.map_file, "");
   if (!page_open(state)) return;
+  picture_conflict(state, taken_bit, at_first_bit);
   const Text holder = joined({message, holder_row});
   const Text asking = joined({"Variable =", state.line_text});
   const int64_t first_bit = state.variable.bit_index;
@@ -102,7 +162,7 @@ void report_conflict(CheckerState& state, std::string_view holder_row, int32_t t
 }
 
 void report_summary_start(CheckerState& state) {
-  if (page_open(state)) show_frame_picture(state);
+  if (page_open(state)) hand_over_picture(state);
 }
 
 void report_row(CheckerState& state, std::string_view row_text) { textrec::print_line(state.map_file, row_text); }

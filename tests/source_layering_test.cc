@@ -9,6 +9,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -93,13 +94,26 @@ TEST(SourceLayering, NoModuleReachesBackToItself) {
 
 TEST(SourceLayering, ThePageIsReachedOnlyThroughTheMapsWayOut) {
   // The fuzz target stands in for the program's entry.
-  const std::set<std::string> allowed = {"frame/map_report.cc", "frame/main.cc", "frame/page/html_page.cc",
-                                         "fuzz/frame_fuzz.cc"};
-  for (const auto& [file, targets] : includes_of({"textrec", "twingen", "frame", "fuzz"}))
-    for (const std::string& target : targets)
-      if (target == "frame/page/html_page.h") {
-        EXPECT_TRUE(allowed.count(file) != 0) << file << " includes the page";
+  // The page's own parts reach each other freely; nothing of the page
+  // reaches the occupancy map: it draws from the picture the map hands over.
+  const std::set<std::string> allowed = {"frame/map_report.cc", "frame/main.cc", "fuzz/frame_fuzz.cc"};
+  for (const auto& [file, targets] : includes_of({"textrec", "twingen", "frame", "fuzz"})) {
+    const bool in_page = file.rfind("frame/page/", 0) == 0;
+    for (const std::string& target : targets) {
+      if (target.rfind("frame/page/", 0) == 0) {
+        EXPECT_TRUE(in_page || allowed.count(file) != 0) << file << " includes the page";
       }
+      if (in_page) {
+        EXPECT_NE(target, "frame/occupancy_map.h") << file << " reads the occupancy map";
+      }
+    }
+    if (in_page) {
+      static const std::regex kMapState(R"re(\.occupancy\b|\bOccupancyMap\b|\bPlacedRow\b)re");
+      std::ifstream in(kRoot / file);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_FALSE(std::regex_search(text, kMapState)) << file << " reads the occupancy map";
+    }
+  }
 }
 
 }  // namespace

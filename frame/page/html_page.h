@@ -40,7 +40,13 @@
 //   and the list first.  Likewise a frame's fault lines come before its
 //   grid in the file and are shown under it.
 // - The map file is not touched: the calls below only read the run state
-//   (apart from PageState) and write to the page.
+//   (apart from PageState) and write to the page.  A frame's grid is drawn
+//   from the picture of the frame that the map's way out hands over
+//   (frame/frame_picture.h), never from the occupancy map.
+// The page's parts: this page frame (head, pictures, fault lists, frame
+// list, run summary), the grid (page_grid.h: a picture to markup), the
+// labels and the escaping (page_labels.h), the style sheet (page_style.h)
+// and the page's own words (page_words.h).
 // Every call does nothing when no page is being written.
 #pragma once
 
@@ -51,34 +57,13 @@
 #include <vector>
 
 #include "frame/checker_state.h"
+#include "frame/page/page_grid.h"
 
 namespace frame {
 
-// A page text built in place: `size` bytes of `bytes` are written, the
-// rest is room for the next ones (and some slack that may be overwritten,
-// so that short pieces are copied in whole blocks).
-struct PageText {
-  std::string bytes;
-  size_t size = 0;
-};
-
-// A placed variable's label as the page shows it: its Variable column, a
-// blank and its address, kept in PageState::label_bytes.  It is copied as
-// it is when the variable is placed, and escaped (when it needs it) before
-// the grid is drawn.
-struct PieceLabel {
-  int32_t at = 0;                  // where the label starts in label_bytes
-  int32_t size = 0;                // its bytes
-  int32_t name_size = 0;           // bytes of it before the blank
-  int32_t prefix_size = 0;         // bytes of the address prefix after the blank, until escaped
-  int32_t characters = 0;          // code points of the label's texts, for its width
-};
-
 // What the page keeps between the calls: the run's counts, the frame whose
-// picture is being drawn, and per bit of that frame the labels of placed
-// variables and the bits a second variable wanted.  Nothing here grows
-// with the number of frames; the tables are sized map_size + 1 when the
-// page is opened.
+// picture is being drawn, and room for drawing its grid.  Nothing here
+// grows with the number of frames.
 struct PageState {
   Text path;                       // the page file
   Text check_file_name;            // the check file as the title names it: the
@@ -96,15 +81,8 @@ struct PageState {
   int64_t frame_conflicts = 0;     // of the picture being drawn
   int64_t frame_faults = 0;
   Text start_text;                 // of the frame being drawn: its start address
-  std::vector<PieceLabel> labels;  // per first bit: the placed variable's label
-  PageText label_bytes;            // the labels of the picture, one after another
-  std::vector<uint8_t> clashes;    // per bit: 1 when a second variable wanted it
-  std::vector<int32_t> touched;    // the bits set in clashes, to clear
-  std::vector<uint64_t> starts;    // of the grid being drawn, a bit per bit: its first bits,
-  std::vector<uint64_t> breaks;    // and where a held run may end (first bits, free bits)
   std::string line;                // the page line being built
-  std::string scratch;             // a text being put together for the page
-  PageText grid;                   // the grid being built, written with the lines after it
+  GridRoom grid;                   // the grid being built, written with the lines after it
 };
 
 // The check file's name for the page's title: DIR/QX_check.txt for the
@@ -135,10 +113,9 @@ void show_frame_start(CheckerState& state, const Text& start_text, const Text& t
 // A fault of the current variable line, as the map's lines show it.
 void show_fault(CheckerState& state, std::initializer_list<std::string_view> lines);
 
-// A variable took first_bit: its Variable column, and its address label
-// as address_prefix followed by address.
-void show_placed_variable(CheckerState& state, int32_t first_bit, std::string_view name,
-                          std::string_view address_prefix, std::string_view address);
+// A variable took its first bit (its run and label are in the frame's
+// picture): begins a picture of lines outside any frame when none is open.
+void show_placed_variable(CheckerState& state);
 
 // The variable of the current line, starting at first_bit, found
 // taken_bit held: the map's conflict lines, and the bit drawn red.
@@ -146,7 +123,8 @@ void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
                    std::initializer_list<std::string_view> lines);
 
 // The frame summary is about to write out the map: draws the grid from
-// state.occupancy, ends the picture and adds its entry to the frame list.
-void show_frame_picture(CheckerState& state);
+// the picture the map hands over, ends the picture and adds its entry to
+// the frame list.
+void show_frame_picture(CheckerState& state, const FramePicture& picture);
 
 }  // namespace frame

@@ -7,6 +7,7 @@
 #include "frame/sections.h"
 #include "frame/variable_line.h"
 #include "textrec/file_guard.h"
+#include "textrec/output_directory.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -100,7 +101,7 @@ void run_checker(CheckerState& state) {
   open_check_file(state);
   textrec::set_section(section::kLoop);
   textrec::refuse_outputs_over_inputs({"QX_Map.csv"}, {"QX_check.txt"});
-  textrec::open_text_file("QX_Map.csv", state.map_file, textrec::FileMode::output);
+  textrec::open_text_file(textrec::output_path("QX_Map.csv"), state.map_file, textrec::FileMode::output);
   begin_map_report(state);
   check_lines(state);
   textrec::set_section(section::kLoopReturn);

@@ -6,6 +6,7 @@
 #include "frame/sections.h"
 #include "textrec/short_copy.h"
 #include "textrec/text_output.h"
+#include "textrec/output_directory.h"
 #include "textrec/warnings.h"
 
 namespace frame {
@@ -200,7 +201,8 @@ Text run_verdict(const CheckerState& state) {
   if (c.conflicts > 0 && c.fault_lines > 0) words += " and ";
   if (c.fault_lines > 0) words += textrec::counted(c.fault_lines, "fault line", "fault lines");
   return words + " among " + textrec::counted(c.placed, "variable", "variables") + " in " +
-         textrec::counted(c.frames, "frame", "frames") + " (QX_Map.csv)";
+         textrec::counted(c.frames, "frame", "frames") + " (" +
+         textrec::path_as_given(textrec::output_path("QX_Map.csv")) + ")";
 }
 
 void report_internal_error(const textrec::Fault& fault) {

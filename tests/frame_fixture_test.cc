@@ -9,6 +9,10 @@ class FrameFixture : public testing::TestWithParam<std::string> {};
 
 TEST_P(FrameFixture, OutputsMatch) { EXPECT_EQ(test_support::check_fixture(FRAME_BIN, GetParam()), ""); }
 
+TEST_P(FrameFixture, OutputsMatchInAnOutputDirectory) {
+  EXPECT_EQ(test_support::check_fixture_in_output_directory(FRAME_BIN, GetParam()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(frame, FrameFixture, testing::ValuesIn(test_support::fixture_cases("frame")),
                          [](const auto& param) { return test_support::fixture_case_name(param.param); });
 

@@ -203,15 +203,31 @@ bool is_report_console(const std::string& out, const std::string& prefix, const 
   return out.substr(i) == " \r\n" + tail;
 }
 
-std::string check_fixture(const std::string& binary, const std::string& case_dir) {
-  std::string work = make_scratch_dir();
-  copy_dir(case_dir + "/input", work);
+namespace {
+
+// The outputs of each program by name: a file of a case's input/ with one
+// of these names (in any letter case) is left from an earlier run, and in
+// a run with an output directory it lies there.
+bool is_output_of(const std::string& binary, const std::string& name) {
+  static const char* const kTwingen[] = {"varexp.int", "varexp.eqt", "varexp.opc", "varexp.ooo", "simul.err",
+                                         "param.sim",  "prog.sim",   "script.sim", "com_slav.dat"};
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (binary.substr(binary.rfind('/') + 1) == "frame") return lower == "qx_map.csv";
+  return std::find(std::begin(kTwingen), std::end(kTwingen), lower) != std::end(kTwingen);
+}
+
+std::vector<std::string> case_args(const std::string& case_dir) {
   std::vector<std::string> args;
   if (file_exists(case_dir + "/args")) {
     std::istringstream lines(read_file(case_dir + "/args"));
     for (std::string line; std::getline(lines, line);) args.push_back(line);
   }
-  RunResult r = run_program(binary, work, args);
+  return args;
+}
+
+// The status and console of a run against the case's.
+std::string check_console(const std::string& case_dir, const RunResult& r, const std::string& err) {
   std::string report;
   std::string want_status = file_exists(case_dir + "/status") ? read_file(case_dir + "/status") : "0";
   if (std::atoi(want_status.c_str()) != r.status)
@@ -226,24 +242,80 @@ std::string check_fixture(const std::string& binary, const std::string& case_dir
     std::string want_out = file_exists(case_dir + "/stdout") ? read_file(case_dir + "/stdout") : "";
     report += compare("stdout", want_out, r.out);
   }
-  if (file_exists(case_dir + "/stderr")) report += compare("stderr", read_file(case_dir + "/stderr"), r.err);
-  std::string expected_dir = case_dir + "/expected", input_dir = case_dir + "/input";
-  for (const std::string& name : list_dir(expected_dir)) {
-    if (!file_exists(work + "/" + name)) { report += "--- missing output " + name + "\n"; continue; }
-    report += compare(name, read_file(expected_dir + "/" + name), read_file(work + "/" + name));
+  if (file_exists(case_dir + "/stderr")) report += compare("stderr", read_file(case_dir + "/stderr"), err);
+  return report;
+}
+
+// Every file of `dir` is an expected output with its bytes (when `outputs`)
+// or a file of input/ left as it was; `outputs` must all be there.
+std::string check_files(const std::string& case_dir, const std::string& dir, bool outputs,
+                        const std::vector<std::string>& copied) {
+  std::string report;
+  const std::string expected_dir = case_dir + "/expected", input_dir = case_dir + "/input";
+  if (outputs) {
+    for (const std::string& name : list_dir(expected_dir)) {
+      if (!file_exists(dir + "/" + name)) { report += "--- missing output " + name + "\n"; continue; }
+      report += compare(name, read_file(expected_dir + "/" + name), read_file(dir + "/" + name));
+    }
   }
-  for (const std::string& name : list_dir(work)) {
-    if (file_exists(expected_dir + "/" + name)) continue;
-    if (file_exists(input_dir + "/" + name))
-      report += compare(name + " (input, must stay unchanged)", read_file(input_dir + "/" + name), read_file(work + "/" + name));
+  for (const std::string& name : list_dir(dir)) {
+    if (outputs && file_exists(expected_dir + "/" + name)) continue;
+    if (std::find(copied.begin(), copied.end(), name) != copied.end())
+      report += compare(name + " (input, must stay unchanged)", read_file(input_dir + "/" + name), read_file(dir + "/" + name));
     else
-      report += "--- unexpected file " + name + "\n";
+      report += "--- unexpected file " + name + (outputs ? "" : " beside the inputs") + "\n";
   }
+  return report;
+}
+
+void remove_dir(const std::string& dir) {
+  for (const std::string& name : list_dir(dir)) unlink((dir + "/" + name).c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace
+
+std::string check_fixture(const std::string& binary, const std::string& case_dir) {
+  std::string work = make_scratch_dir();
+  copy_dir(case_dir + "/input", work);
+  RunResult r = run_program(binary, work, case_args(case_dir));
+  std::string report = check_console(case_dir, r, r.err);
+  report += check_files(case_dir, work, true, list_dir(case_dir + "/input"));
   if (report.empty()) {
-    for (const std::string& name : list_dir(work)) unlink((work + "/" + name).c_str());
-    rmdir(work.c_str());
+    remove_dir(work);
   } else {
     report = "case " + case_dir + " (scratch dir kept: " + work + ")\n" + report;
+  }
+  return report;
+}
+
+std::string check_fixture_in_output_directory(const std::string& binary, const std::string& case_dir) {
+  const std::string base = make_scratch_dir(), in = base + "/in", out = base + "/out";
+  mkdir(in.c_str(), 0755);
+  mkdir(out.c_str(), 0755);
+  std::vector<std::string> inputs, left;
+  for (const std::string& name : list_dir(case_dir + "/input")) {
+    const bool output = is_output_of(binary, name);
+    write_file((output ? out : in) + "/" + name, read_file(case_dir + "/input/" + name));
+    (output ? left : inputs).push_back(name);
+  }
+  std::vector<std::string> args = {"-o", "../out/"};
+  for (const std::string& a : case_args(case_dir)) args.push_back(a);
+  chmod(in.c_str(), 0555);
+  RunResult r = run_program(binary, in, args);
+  chmod(in.c_str(), 0755);
+  // Messages name the outputs with the output directory as it was given.
+  std::string err = r.err;
+  for (size_t at; (at = err.find("../out/")) != std::string::npos;) err.erase(at, 7);
+  std::string report = check_console(case_dir, r, err);
+  report += check_files(case_dir, in, false, inputs);
+  report += check_files(case_dir, out, true, left);
+  if (report.empty()) {
+    remove_dir(in);
+    remove_dir(out);
+    rmdir(base.c_str());
+  } else {
+    report = "case " + case_dir + " with -o (scratch dir kept: " + base + ")\n" + report;
   }
   return report;
 }

@@ -61,6 +61,11 @@ std::vector<std::string> fixture_cases(const std::string& group);
 // Runs one fixture case; returns the empty text when everything matches,
 // otherwise a description of every difference.
 std::string check_fixture(const std::string& binary, const std::string& case_dir);
+// The same run with its inputs in one directory (made read-only) and its
+// outputs in another, given with -o: the same status, console and output
+// bytes, the outputs in the output directory (with any file of input/ that
+// is an output of an earlier run), nothing new beside the inputs.
+std::string check_fixture_in_output_directory(const std::string& binary, const std::string& case_dir);
 // A gtest parameter name for a case directory: its last part.
 std::string fixture_case_name(const std::string& case_dir);
 

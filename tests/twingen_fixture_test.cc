@@ -12,6 +12,10 @@ class TwingenFixture : public testing::TestWithParam<std::string> {};
 
 TEST_P(TwingenFixture, OutputsMatch) { EXPECT_EQ(test_support::check_fixture(TWINGEN_BIN, GetParam()), ""); }
 
+TEST_P(TwingenFixture, OutputsMatchInAnOutputDirectory) {
+  EXPECT_EQ(test_support::check_fixture_in_output_directory(TWINGEN_BIN, GetParam()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TwingenFixture, testing::ValuesIn(test_support::fixture_cases("twingen")),
                          [](const auto& param) { return test_support::fixture_case_name(param.param); });
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "textrec/file_guard.h"
+#include "textrec/output_directory.h"
 #include "textrec/platform.h"
 
 namespace textrec {
@@ -36,6 +38,22 @@ int take_value_option(int argc, char** argv, int& i, const ValueOption& option) 
   return 1;
 }
 
+// The output directory must exist before the run, and must still be found
+// once DIR has been entered.
+int check_output_directory(const ProgramInfo& info, const Text& given, bool directory_given) {
+  if (given.empty()) return usage_error(info, "option '--output-dir' needs a directory");
+  if (!platform::names_directory(given.c_str())) {
+    const char* why = platform::exists(given.c_str()) ? std::strerror(ENOTDIR) : std::strerror(ENOENT);
+    platform::write_message(Text(info.name) + ": " + given + ": cannot write into this directory: " + why +
+                            " (the output directory must exist)\n");
+    return 2;
+  }
+  if (directory_given && !platform::is_absolute_path(given) && g_start_directory.empty())
+    return usage_error(info, "the current directory cannot be found, so " + given +
+                                 " cannot be found from DIR: give the output directory as an absolute path");
+  return kRunProgram;
+}
+
 }  // namespace
 
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
@@ -43,6 +61,8 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
                        DirectoryGiven* directory_given) {
   Text directory;
   bool have_directory = false;
+  Text output_directory;
+  bool have_output_directory = false;
   bool options_done = false;
   std::vector<const char*> taken_options;
   for (int i = 1; i < argc; ++i) {
@@ -60,6 +80,15 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
       continue;
     }
     if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      // -o DIR, --output-dir DIR, --output-dir=DIR: both programs take it.
+      int output_taken = take_value_option(argc, argv, i, {"--output-dir", &output_directory});
+      if (output_taken == 0 && arg == "-o") output_taken = take_value_option(argc, argv, i, {"-o", &output_directory});
+      if (output_taken < 0) return usage_error(info, "option '" + arg + "' needs a value");
+      if (output_taken > 0) {
+        if (have_output_directory) return usage_error(info, "option '--output-dir' given more than once");
+        have_output_directory = true;
+        continue;
+      }
       bool flag_taken = false;
       for (const FlagOption& flag : flags) {
         if (arg == flag.name || (flag.short_name != nullptr && arg == flag.short_name)) {
@@ -83,6 +112,7 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
       taken_options.push_back(name);
       continue;
     }
+    if (!options_done && platform::is_system_option(arg)) return usage_error(info, "unknown option '" + arg + "'");
     const Text named = platform::directory_argument(arg);
     if (have_directory) return usage_error(info, "more than one directory given ('" + directory + "' and '" + named + "')");
     directory = named;
@@ -93,11 +123,20 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
     directory_given->text = directory;
   }
   g_start_directory = platform::current_directory();
+  Text output_reached;
+  if (have_output_directory) {
+    output_directory = platform::directory_argument(output_directory);
+    const int status = check_output_directory(info, output_directory, have_directory);
+    if (status != kRunProgram) return status;
+    output_reached = path_from_start_directory(output_directory);
+  }
   if (have_directory && platform::change_directory(directory.c_str()) != 0) {
     platform::write_message(Text(info.name) + ": " + directory + ": cannot enter this directory: " +
                             std::strerror(errno) + "\n");
     return 2;
   }
+  // An output directory that is the input directory changes nothing.
+  if (have_output_directory && !same_file(output_reached, ".")) set_output_directory(output_reached, output_directory);
   return kRunProgram;
 }
 

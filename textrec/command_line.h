@@ -4,7 +4,11 @@
 // output and end the run with 0; an unknown option, an option given twice
 // or a second directory prints a one-line message and a hint to --help on
 // standard error and ends it with 2.  DIR, when given, becomes the current
-// directory before anything is read.
+// directory before anything is read.  -o OUT (--output-dir OUT) sends every
+// output to OUT, which must exist (else status 2), named in messages as it
+// was given (output_directory.h); an OUT that is DIR changes nothing.  On
+// Windows an argument that starts with "/" and is not an existing
+// directory is an unknown option.
 #pragma once
 
 #include <initializer_list>

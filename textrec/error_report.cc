@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "textrec/file_table.h"
+#include "textrec/output_directory.h"
 #include "textrec/platform.h"
 #include "textrec/text_output.h"
 
@@ -81,7 +82,7 @@ Text describe_fault(const char* program, const Fault& fault, const char* (*expla
   Text line(program);
   line += ": ";
   if (!fault.file_name.empty()) {
-    line += fault.file_name;
+    line += path_as_given(fault.file_name);
     if (fault.input_line > 0) {
       line += ':';
       line += std::to_string(fault.input_line);

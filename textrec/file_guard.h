@@ -13,14 +13,15 @@ namespace textrec {
 // True when both names exist and stand for the same file.
 bool same_file(const Text& a, const Text& b);
 
-// True when creating `path` would replace the file `own_name` of the
-// current directory: they are the same file, or `path` lies in the current
-// directory under that name in any letter case.
-bool would_replace(const Text& path, const Text& own_name);
+// True when creating `path` would replace the file `own` (a name in the
+// current directory, or a path): they are the same file, or `path` lies in
+// the directory of `own` under its name in any letter case.
+bool would_replace(const Text& path, const Text& own);
 
-// Before any output is created: when an existing output is the same file
-// as an input (found as open_text_file finds it), raises error 75 with
-// plain words that name both.  Nothing is created or changed.
+// Before any output is created: when an existing output (by its bare name
+// in the output directory, output_directory.h) is the same file as an
+// input (found as open_text_file finds it), raises error 75 with plain
+// words that name both.  Nothing is created or changed.
 void refuse_outputs_over_inputs(std::initializer_list<const char*> outputs,
                                 std::initializer_list<const char*> inputs);
 

@@ -42,6 +42,14 @@ int64_t size_of_open_file(int fd);
 int rename_replacing(const char* old_name, const char* new_name);
 // Whether a byte separates directories in a path ('/'; also '\\' on Windows).
 bool is_path_separator(char c);
+// The separator a person types between a directory and a name.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+// Whether a name stands for an existing directory (links followed).
+bool names_directory(const char* name);
 // Interrupts (SIGINT, SIGTERM, SIGHUP; Ctrl+C and Ctrl+Break on Windows)
 // write `head`, the signal's name and then the text last given to
 // set_stop_text on standard error, and end the program with 128 plus the
@@ -72,6 +80,10 @@ std::string directory_argument(const std::string& argument);
 // The system's own way of asking a program for its usage: "/?" on Windows,
 // none elsewhere.
 bool is_system_help_switch(const std::string& argument);
+// An argument that the system's own habits make an option: on Windows one
+// that starts with "/" and is not an existing directory ("/x"); none
+// elsewhere, where such an argument is an absolute path.
+bool is_system_option(const std::string& argument);
 // Writes a message (UTF-8 text with line feeds) on standard error: on a
 // Windows console as UTF-16, so that every name in it shows; otherwise the
 // bytes as they are.
@@ -80,5 +92,15 @@ void write_message(const std::string& text);
 // console whose reader has gone (PROGRAM | head) must make the report's
 // write fail, not kill the run before it has closed its files.
 void prepare_console();
+// Whether a program should ask for a key before it ends, so that a console
+// that was opened for it alone (a double-click, a folder dropped on it)
+// does not close before its messages can be read: when it is the only
+// process attached to its console and its standard input is that console.
+// Not when started from a console (the shell shares it) or with standard
+// input redirected.  On Windows the program's end makes this decision
+// (run_with_utf8_arguments) and then writes "Press a key to close".
+inline bool should_pause_at_end(unsigned processes_on_console, bool input_is_console) {
+  return processes_on_console == 1 && input_is_console;
+}
 
 }  // namespace textrec::platform

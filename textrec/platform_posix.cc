@@ -122,6 +122,11 @@ int rename_replacing(const char* old_name, const char* new_name) { return ::rena
 
 bool is_path_separator(char c) { return c == '/'; }
 
+bool names_directory(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 namespace {
 
 void write_all(const char* text, size_t size) {
@@ -173,6 +178,8 @@ bool is_absolute_path(const std::string& path) { return !path.empty() && path[0]
 std::string directory_argument(const std::string& argument) { return argument; }
 
 bool is_system_help_switch(const std::string&) { return false; }
+
+bool is_system_option(const std::string&) { return false; }
 
 void write_message(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -56,12 +56,12 @@ std::string utf8(const wchar_t* wide) {
   return text;
 }
 
+}  // namespace
+
 bool names_directory(const char* name) {
   const DWORD attributes = GetFileAttributesW(utf16(name).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-}  // namespace
 
 int open_for_reading(const char* name) {
   const int fd = _wopen(utf16(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -183,13 +183,40 @@ bool is_absolute_path(const std::string& path) {
   return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
 }
 
+namespace {
+
+// At the end of a run whose console was opened for it alone: asks for a
+// key, so that the console stays until the person has read it.  Any key
+// closes it, Ctrl+C included (read as a key, not as an interrupt).
+void pause_if_console_is_own() {
+  DWORD processes[2];
+  const DWORD attached = GetConsoleProcessList(processes, 2);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  const bool input_is_console = input != INVALID_HANDLE_VALUE && input != nullptr && GetConsoleMode(input, &mode);
+  if (!should_pause_at_end(attached, input_is_console)) return;
+  std::fflush(stdout);
+  write_message("Press a key to close\n");
+  SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  FlushConsoleInputBuffer(input);
+  INPUT_RECORD record;
+  DWORD read = 0;
+  while (ReadConsoleInputW(input, &record, 1, &read) && read == 1)
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+  SetConsoleMode(input, mode);
+}
+
+}  // namespace
+
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*program)(int, char**)) {
   std::vector<std::string> texts;
   for (int i = 0; i < argc; ++i) texts.push_back(utf8(argv[i]));
   std::vector<char*> args;
   for (std::string& text : texts) args.push_back(text.data());
   args.push_back(nullptr);
-  return program(argc, args.data());
+  const int status = program(argc, args.data());
+  pause_if_console_is_own();
+  return status;
 }
 
 std::string directory_argument(const std::string& argument) {
@@ -198,6 +225,10 @@ std::string directory_argument(const std::string& argument) {
 }
 
 bool is_system_help_switch(const std::string& argument) { return argument == "/?"; }
+
+bool is_system_option(const std::string& argument) {
+  return !argument.empty() && argument[0] == '/' && !names_directory(argument.c_str());
+}
 
 void write_message(const std::string& text) {
   const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);

@@ -1,5 +1,6 @@
 #include "twingen/driver.h"
 
+#include "textrec/output_directory.h"
 #include "twingen/comm_record.h"
 #include "twingen/project_files.h"
 #include "twingen/variable_record.h"
@@ -9,6 +10,7 @@ namespace twingen {
 
 using textrec::FileMode;
 using textrec::open_text_file;
+using textrec::output_path;
 using textrec::set_section;
 
 namespace {
@@ -42,9 +44,9 @@ void run_variables_stage(GeneratorState& state) {
   set_section(kOpenVariablesSection);
   open_text_file("varexp.dat", kInput, FileMode::input);
   set_section(kVariablesSection);
-  open_text_file("varexp.int", channel::kVarexpInt, FileMode::output);
-  open_text_file("varexp.eqt", channel::kVarexpEqt, FileMode::output);
-  open_text_file("varexp.opc", channel::kVarexpOpc, FileMode::output);
+  open_text_file(output_path("varexp.int"), channel::kVarexpInt, FileMode::output);
+  open_text_file(output_path("varexp.eqt"), channel::kVarexpEqt, FileMode::output);
+  open_text_file(output_path("varexp.opc"), channel::kVarexpOpc, FileMode::output);
   for_each_input_line(state, convert_variable_line);
   set_section(kCloseVariablesSection);
   textrec::close_all_files();
@@ -54,7 +56,7 @@ void run_parameter_stage(GeneratorState& state) {
   set_section(kCloseVariablesSection);
   open_text_file("param.dat", kInput, FileMode::input);
   set_section(kParameterSection);
-  open_text_file("param.sim", channel::kParamSim, FileMode::output);
+  open_text_file(output_path("param.sim"), channel::kParamSim, FileMode::output);
   for_each_input_line(state, convert_parameter_line);
   textrec::close_all_files();
 }
@@ -64,7 +66,7 @@ void run_script_stage(GeneratorState& state) {
   open_text_file("script.dat", kInput, FileMode::input);
   state.modules_seen = false;
   set_section(kScriptSection);
-  open_text_file("script.sim", channel::kScriptSim, FileMode::output);
+  open_text_file(output_path("script.sim"), channel::kScriptSim, FileMode::output);
   for_each_input_line(state, convert_script_line);
   set_section(kCloseScriptSection);
   finish_script_file(state);
@@ -75,14 +77,14 @@ void run_communication_stage(GeneratorState& state) {
   set_section(kCloseScriptSection);
   open_text_file("comm.dat", kInput, FileMode::input);
   set_section(kCommSection);
-  open_text_file("com_slav.dat", channel::kComSlav, FileMode::output);
+  open_text_file(output_path("com_slav.dat"), channel::kComSlav, FileMode::output);
   for_each_input_line(state, convert_comm_line);
 }
 
 void finish_run(const GeneratorState& state) {
   set_section(kEndSection);
   textrec::close_all_files();
-  if (state.opc_variable_count == 0) textrec::rename_file("varexp.opc", "varexp.OOO", state.replace_old_opc);
+  if (state.opc_variable_count == 0) textrec::rename_file(output_path("varexp.opc"), output_path("varexp.OOO"), state.replace_old_opc);
 }
 
 void run(GeneratorState& state) {

@@ -1,5 +1,6 @@
 #include "twingen/project_files.h"
 
+#include "textrec/output_directory.h"
 #include "textrec/text_output.h"
 
 namespace twingen {
@@ -50,7 +51,7 @@ void rewrite_prog_record(Text& line) {
   const int q5 = textrec::nth_separator(line, '"', q4, 1);
   const Text program_argument = slice(line, q4 + 1, q5 - q4 - 1);
 
-  textrec::open_text_file("prog.sim", channel::kProgSim, textrec::FileMode::output);
+  textrec::open_text_file(textrec::output_path("prog.sim"), channel::kProgSim, textrec::FileMode::output);
   print_line(channel::kProgSim, kProgStubFirstLine);
   if (program_name.empty()) {
     line = kDefaultProgRecord;

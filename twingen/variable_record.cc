@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "textrec/output_directory.h"
 #include "textrec/text_output.h"
 #include "twingen/line_edit.h"
 #include "twingen/opc_definition.h"
@@ -190,7 +191,7 @@ void convert_variable(const VariableRecord& line, const Text& internal_kind, boo
 void log_rejected_variable(const VariableRecord& line, GeneratorState& state) {
   textrec::SectionScope section(kOutputFormsSection);
   const textrec::FileMode mode = state.error_log_entries == 0 ? textrec::FileMode::output : textrec::FileMode::append;
-  textrec::open_text_file("simul.err", channel::kSimulErr, mode);
+  textrec::open_text_file(textrec::output_path("simul.err"), channel::kSimulErr, mode);
   count_up(state.error_log_entries);
   ++state.rejected_records;
   print_line(channel::kSimulErr, "");

@@ -1,6 +1,7 @@
 #include "twingen/verdict.h"
 
 #include "textrec/file_guard.h"
+#include "textrec/output_directory.h"
 
 namespace twingen {
 
@@ -12,14 +13,15 @@ void refuse_outputs_over_inputs() {
 
 void look_at_old_error_log(const GeneratorState& state) {
   if (state.error_log_entries != 0 || state.rejected_records != 0) return;
-  const Text on_disk = textrec::input_name_on_disk("simul.err");
-  if (!on_disk.empty()) textrec::warn_old_error_log(on_disk);
+  const Text on_disk = textrec::input_name_on_disk(textrec::output_path("simul.err"));
+  if (!on_disk.empty()) textrec::warn_old_error_log(textrec::path_as_given(on_disk));
 }
 
 Text run_verdict(const GeneratorState& state) {
   if (state.rejected_records == 0) return Text();
   return textrec::count_text(state.rejected_records) + " of " +
-         textrec::counted(state.variable_records, "variable record", "variable records") + " rejected (simul.err)";
+         textrec::counted(state.variable_records, "variable record", "variable records") + " rejected (" +
+         textrec::path_as_given(textrec::output_path("simul.err")) + ")";
 }
 
 }  // namespace twingen

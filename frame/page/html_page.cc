@@ -8,6 +8,7 @@
 #include "frame/page/page_text.h"
 #include "frame/page/page_words.h"
 #include "textrec/file_guard.h"
+#include "textrec/output_directory.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -184,7 +185,7 @@ Text check_file_name(const Text& directory_given, bool directory_was_given) {
 }
 
 bool page_would_replace_own_file(const Text& path) {
-  return textrec::would_replace(path, "QX_check.txt") || textrec::would_replace(path, "QX_Map.csv");
+  return textrec::would_replace(path, "QX_check.txt") || textrec::would_replace(path, textrec::output_path("QX_Map.csv"));
 }
 
 void open_page(CheckerState& state) {

@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: frame [--html FILE] [--strict] [-q] [DIR]\n"
+    "Usage: frame [--html FILE] [--strict] [-q] [-o OUT] [DIR]\n"
     "Check the frame map listing QX_check.txt of DIR (default: the current\n"
     "directory) and write the frame map QX_Map.csv beside it: every variable's\n"
     "bits and address, the gaps and free space of each frame, and the lookup,\n"
@@ -29,6 +29,9 @@ const char kUsage[] =
     "                 conflict or fault line\n"
     "  -q, --quiet    write no warnings and no verdict line (faults are still\n"
     "                 reported)\n"
+    "  -o, --output-dir OUT\n"
+    "                 write QX_Map.csv into the directory OUT, which must exist;\n"
+    "                 the check file is read from DIR\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"

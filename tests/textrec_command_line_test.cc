@@ -87,8 +87,15 @@ TEST_P(CommandLine, HelpVersionAndUsageErrors) {
       {{"-v"}, 2, "", name + ": unknown option '-v'\n" + hint},
   };
   // "/?" asks for the usage on Windows; elsewhere it names a directory.
-  if (windows_build(p)) cases.push_back({{"/?"}, 0, usage, ""});
-  else cases.push_back({{"/?"}, 2, "", name + ": /?: cannot enter this directory: No such file or directory\n"});
+  // On Windows an argument that starts with "/" and is no directory is an
+  // option; elsewhere it names a directory.
+  if (windows_build(p)) {
+    cases.push_back({{"/?"}, 0, usage, ""});
+    cases.push_back({{"/x"}, 2, "", name + ": unknown option '/x'\n" + hint});
+  } else {
+    cases.push_back({{"/?"}, 2, "", name + ": /?: cannot enter this directory: No such file or directory\n"});
+    cases.push_back({{"/x"}, 2, "", name + ": /x: cannot enter this directory: No such file or directory\n"});
+  }
   if (name == "frame") {
     const std::string twice = "frame: option '--html' given more than once\n" + hint;
     cases.push_back({{"--html", "a.html", "--html", "b.html"}, 2, "", twice});
@@ -102,6 +109,11 @@ TEST_P(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(lf_lines(r.err), c.err);
     EXPECT_EQ(test_support::list_dir(dir), std::vector<std::string>{p.input}) << "nothing may be written";
   }
+  // An argument that starts with "/" and names a directory is that
+  // directory everywhere.
+  const RunResult in_dir = test_support::run_program(p.binary, "/", {dir});
+  EXPECT_NE(in_dir.status, 2) << in_dir.err;
+  EXPECT_EQ(in_dir.err.find("unknown option"), std::string::npos) << in_dir.err;
 }
 
 // The directory argument, relative to where the program starts, in the

@@ -12,7 +12,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: twingen [--replace] [--strict] [-q] [DIR]\n"
+    "Usage: twingen [--replace] [--strict] [-q] [-o OUT] [DIR]\n"
     "Write the simulation variant of the SCADA project exported in DIR (default:\n"
     "the current directory).\n"
     "\n"
@@ -29,6 +29,10 @@ const char kUsage[] =
     "                 a record\n"
     "  -q, --quiet    write no warnings and no verdict line (faults are still\n"
     "                 reported)\n"
+    "  -o, --output-dir OUT\n"
+    "                 write every output into the directory OUT, which must\n"
+    "                 exist (the rename to varexp.OOO and the look for an old\n"
+    "                 simul.err happen there); the inputs are read from DIR\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"

@@ -174,18 +174,13 @@ void write_run_summary(const CheckerState& state, const string& note) {
 }  // namespace
 
 Text check_file_name(const Text& directory_given, bool directory_was_given) {
-  if (!directory_was_given || directory_given.empty()) return "QX_check.txt";
-  const char last = directory_given.back();
-  if (last == '/' || last == '\\') return directory_given + "QX_check.txt";
-#ifdef _WIN32
-  return directory_given + "\\QX_check.txt";
-#else
-  return directory_given + "/QX_check.txt";
-#endif
+  if (!directory_was_given) return "QX_check.txt";
+  return textrec::path_in_directory(directory_given, "QX_check.txt");
 }
 
 bool page_would_replace_own_file(const Text& path) {
-  return textrec::would_replace(path, "QX_check.txt") || textrec::would_replace(path, textrec::output_path("QX_Map.csv"));
+  return textrec::would_replace(path, "QX_check.txt") ||
+         textrec::would_replace(path, textrec::output_path("QX_Map.csv"));
 }
 
 void open_page(CheckerState& state) {

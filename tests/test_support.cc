@@ -243,6 +243,7 @@ std::string check_console(const std::string& case_dir, const RunResult& r, const
     report += compare("stdout", want_out, r.out);
   }
   if (file_exists(case_dir + "/stderr")) report += compare("stderr", read_file(case_dir + "/stderr"), err);
+  else if (!report.empty()) report += "--- stderr (not checked)\n" + show(err) + "\n";
   return report;
 }
 

@@ -144,6 +144,28 @@ TEST_P(CommandLine, DirectoryNamedInAnyScript) {
             std::string(p.name) + ": Станция №3: cannot enter this directory: No such file or directory\n");
 }
 
+// The output directory named in another script and with a blank, relative
+// to where the program starts, and DIR beside it: the outputs land there
+// byte for byte, the inputs stay alone, and the verdict names the output
+// with the directory as given and the system's separator.
+TEST_P(CommandLine, OutputDirectoryNamedAsGiven) {
+  const Program& p = GetParam();
+  const std::string case_dir = std::string(FIXTURE_DIR) + "/" + p.fixture;
+  const std::string base = project_named(p, "Станция №2"), out = "сборка 1";
+  mkdir((base + "/" + out).c_str(), 0755);
+  const RunResult r = test_support::run_program(p.binary, base, {"-o", out, "Станция №2"});
+  EXPECT_EQ(r.status, 0);
+  std::string verdict = p.verdict;
+  verdict.insert(verdict.rfind('(') + 1, out + (windows_build(p) ? "\\" : "/"));
+  EXPECT_EQ(lf_lines(r.err), verdict);
+  EXPECT_EQ(test_support::list_dir(base + "/" + out), test_support::list_dir(case_dir + "/expected"));
+  for (const std::string& name : test_support::list_dir(case_dir + "/expected"))
+    EXPECT_TRUE(test_support::read_file(base + "/" + out + "/" + name) ==
+                test_support::read_file(case_dir + "/expected/" + name))
+        << name;
+  EXPECT_EQ(test_support::list_dir(base + "/Станция №2"), test_support::list_dir(case_dir + "/input"));
+}
+
 // On Windows, through cmd.exe as a user types it: a relative directory in
 // quotes with a closing backslash reaches the program as a quote, and
 // names outside every code page come from the environment of a batch file.

@@ -74,8 +74,13 @@ RunResult run_without_write_rights(const Place& p, const std::string& binary, co
 }
 
 TEST(OutputDirectory, ReadOnlyExport) {
-  if (geteuid() == 0 && run_program("setpriv", "/", {"--reuid=65534", "--regid=65534", "--clear-groups", "true"}).status != 0)
-    GTEST_SKIP() << "cannot drop root's rights here";
+  // (As nobody the programs must still be reachable: a checkout under a
+  // home directory of mode 0700 is not.)
+  for (const char* program : {TWINGEN_BIN, FRAME_BIN})
+    if (geteuid() == 0 &&
+        run_program("setpriv", "/", {"--reuid=65534", "--regid=65534", "--clear-groups", program, "--version"})
+                .status != 0)
+      GTEST_SKIP() << "cannot run " << program << " without root's rights here";
   struct Case {
     const char* program;
     std::vector<std::pair<std::string, std::string>> files;

@@ -11,6 +11,9 @@
 
 #include "test_support.h"
 #include "textrec/output_directory.h"
+#include "textrec/stop_text.h"
+#include "textrec/text_input.h"
+#include "textrec/warnings.h"
 
 namespace {
 
@@ -39,6 +42,22 @@ TEST(OutputDirectory, NamesAndMessages) {
   textrec::set_output_directory("", "");
   EXPECT_EQ(textrec::output_path("QX_Map.csv"), "QX_Map.csv");
   EXPECT_EQ(textrec::path_in_directory("", "a"), "a");
+}
+
+// What an interrupt would say while an output of the output directory is
+// open: its name with the directory as given.
+TEST(OutputDirectory, InterruptNamesTheOutputAsGiven) {
+  const std::string out = make_scratch_dir();
+  textrec::begin_messages("twingen", false);
+  textrec::set_output_directory(out, "build/out");
+  textrec::open_text_file(textrec::output_path("varexp.int"), 9, textrec::FileMode::output);
+  std::string said;
+  textrec::platform::stop_text::write_message("SIGINT", [&](const char* text, size_t size) { said.append(text, size); });
+  textrec::close_all_files();
+  textrec::set_output_directory("", "");
+  EXPECT_EQ(said, "twingen: stopped by SIGINT while writing build/out/varexp.int, which is incomplete; no input was "
+                  "changed\n");
+  EXPECT_TRUE(file_exists(out + "/varexp.int"));
 }
 
 // A scratch directory holding an export in `in/` and an empty `out/`.

@@ -1,0 +1,96 @@
+# Runs the README's command line that imports QX_Map.csv into Calc with the
+# address column as text, on the map of a check file whose addresses Calc
+# would otherwise take for numbers (1E00, 0401, 0005.3), and checks that
+# every cell of that column in the spreadsheet holds the map's text and
+# that the description's Windows-1252 letter arrives as itself.  Skips
+# when there is no soffice.
+#   cmake -DFRAME=... -DREADME=... -DFIXTURE=... -DSCRATCH=... -P check_map_in_calc.cmake
+find_program(SOFFICE soffice)
+if(NOT SOFFICE)
+  message(STATUS "skipped: no soffice on PATH (LibreOffice Calc, e.g. libreoffice-calc-nogui)")
+  return()
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/home)
+file(COPY ${FIXTURE}/QX_check.txt DESTINATION ${SCRATCH})
+execute_process(COMMAND ${FRAME} WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "frame ended with status ${status}")
+endif()
+
+# The command as the README gives it.
+file(STRINGS ${README} commands REGEX "^ *soffice --headless --infilter=")
+string(STRIP "${commands}" commands)
+list(LENGTH commands count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the README has not one soffice command line but ${count}: '${commands}'")
+endif()
+# (Calc keeps its settings in the home directory, one instance at a time:
+# this one gets a home of its own.)
+set(calc ${CMAKE_COMMAND} -E env HOME=${SCRATCH}/home)
+execute_process(COMMAND ${calc} sh -c "${commands}" WORKING_DIRECTORY ${SCRATCH}
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT EXISTS ${SCRATCH}/QX_Map.ods)
+  message(FATAL_ERROR "'${commands}' ended with status ${status} and no QX_Map.ods:\n${said}")
+endif()
+# What the spreadsheet holds, as UTF-8 text with semicolons.
+file(MAKE_DIRECTORY ${SCRATCH}/cells)
+execute_process(COMMAND ${calc} ${SOFFICE} --headless --convert-to "csv:Text - txt - csv (StarCalc):59,34,76,1"
+                        --outdir ${SCRATCH}/cells ${SCRATCH}/QX_Map.ods
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT EXISTS ${SCRATCH}/cells/QX_Map.csv)
+  message(FATAL_ERROR "soffice did not write the cells of QX_Map.ods (${status}):\n${said}")
+endif()
+
+# The second column of every line: in the map the text between its first
+# and second semicolon; in the cells the second field, quoted or not.
+file(READ ${SCRATCH}/QX_Map.csv map_text)
+string(REGEX REPLACE "\r?\n$" "" map_text "${map_text}")
+string(REPLACE ";" "<semicolon>" map_text "${map_text}")
+string(REGEX REPLACE "\r?\n" ";" map_lines "${map_text}")
+file(READ ${SCRATCH}/cells/QX_Map.csv cells_text)
+string(REGEX REPLACE "\r?\n$" "" cells_text "${cells_text}")
+string(REPLACE ";" "<semicolon>" cells_text "${cells_text}")
+string(REGEX REPLACE "\r?\n" ";" cell_lines "${cells_text}")
+set(faults "")
+list(LENGTH map_lines map_count)
+list(LENGTH cell_lines cell_count)
+if(NOT map_count EQUAL cell_count)
+  string(APPEND faults "the map has ${map_count} lines, the spreadsheet ${cell_count} rows\n")
+endif()
+set(compared 0)
+math(EXPR last "${map_count} - 1")
+foreach(i RANGE ${last})
+  if(i GREATER_EQUAL cell_count)
+    break()
+  endif()
+  list(GET map_lines ${i} line)
+  list(GET cell_lines ${i} row)
+  set(expected "")
+  if(line MATCHES "^[^<]*<semicolon>(([^<]|<[^s])*)")
+    set(expected "${CMAKE_MATCH_1}")
+  endif()
+  set(got "")
+  if(row MATCHES "^(\"([^\"]|\"\")*\"|[^\"<]*)<semicolon>(\"(([^\"]|\"\")*)\"|([^\"<]*))")
+    set(got "${CMAKE_MATCH_4}${CMAKE_MATCH_6}")
+    string(REPLACE "\"\"" "\"" got "${got}")
+  endif()
+  if(NOT got STREQUAL expected)
+    string(APPEND faults "line ${i}: the map's second column is '${expected}', the spreadsheet's '${got}'\n")
+  endif()
+  if(NOT expected STREQUAL "")
+    math(EXPR compared "${compared} + 1")
+  endif()
+endforeach()
+if(compared LESS 10)
+  string(APPEND faults "only ${compared} cells were compared\n")
+endif()
+string(REPLACE "<semicolon>" ";" cells_text "${cells_text}")
+string(ASCII 99 97 102 195 169 cafe)  # "café" in UTF-8
+if(NOT cells_text MATCHES "${cafe}\"")
+  string(APPEND faults "the description ${cafe} (in Windows-1252 in the map) did not arrive as itself:\n${cells_text}\n")
+endif()
+if(faults)
+  message(FATAL_ERROR "${faults}(left in ${SCRATCH})")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})

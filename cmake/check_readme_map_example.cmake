@@ -1,0 +1,35 @@
+# Runs frame on the check file that the README's reference of the map
+# shows, and checks that the README shows that map exactly, line by line
+# with every blank (the line ends aside).
+#   cmake -DFRAME=... -DREADME=... -DFIXTURE=... -DSCRATCH=... -P check_readme_map_example.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+file(COPY ${FIXTURE}/QX_check.txt DESTINATION ${SCRATCH})
+execute_process(COMMAND ${FRAME} -q WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "frame ended with status ${status}")
+endif()
+file(READ ${SCRATCH}/QX_Map.csv map)
+string(REPLACE "\r" "" map "${map}")
+
+# The first text block after the README names the fixture.
+get_filename_component(name ${FIXTURE} NAME)
+file(READ ${README} readme)
+string(FIND "${readme}" "tests/fixtures/${name}/QX_check.txt" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the README does not name tests/fixtures/${name}/QX_check.txt")
+endif()
+string(SUBSTRING "${readme}" ${at} -1 readme)
+string(FIND "${readme}" "\n```text\n" start)
+string(FIND "${readme}" "\n```\n" end)
+if(start EQUAL -1 OR end LESS start)
+  message(FATAL_ERROR "no text block follows the name of tests/fixtures/${name}/QX_check.txt in the README")
+endif()
+math(EXPR start "${start} + 9")
+math(EXPR length "${end} + 1 - ${start}")
+string(SUBSTRING "${readme}" ${start} ${length} shown)
+if(NOT shown STREQUAL map)
+  file(WRITE ${SCRATCH}/shown.txt "${shown}")
+  file(WRITE ${SCRATCH}/map.txt "${map}")
+  message(FATAL_ERROR "the README shows another map than frame writes: compare ${SCRATCH}/shown.txt with ${SCRATCH}/map.txt")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})

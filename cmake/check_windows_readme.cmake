@@ -1,0 +1,32 @@
+# Checks that the README.txt of the Windows zip tells what the programs'
+# own help tells: every exit status and every option, and the map's lines
+# and the warnings and verdict under their headings.
+#   cmake -DTWINGEN=... -DFRAME=... -DTEXT=docs/README-windows.txt -P check_windows_readme.cmake
+file(READ ${TEXT} text)
+set(faults "")
+foreach(program ${TWINGEN} ${FRAME})
+  execute_process(COMMAND ${program} --help OUTPUT_VARIABLE help)
+  string(REGEX MATCHALL "\n  (-[-a-zA-Z]+)" options "${help}")
+  string(REGEX MATCHALL "\n  ([0-9][0-9, ]*[0-9]|[0-9])  " statuses "${help}")
+  foreach(item ${options} ${statuses})
+    string(STRIP "${item}" item)
+    string(REGEX MATCHALL "[0-9]+|-[-a-zA-Z]+" words "${item}")
+    foreach(word ${words})
+      if(word MATCHES "^-(h|-help|V|-version)$")
+        continue()  # shown beside /? in the Use section
+      endif()
+      if(NOT text MATCHES "[ (]${word}[ ,)\n]")
+        get_filename_component(name ${program} NAME)
+        string(APPEND faults "${TEXT} does not tell ${name}'s ${word}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+foreach(heading "Warnings and the verdict" "Exit status" "What the map says")
+  if(NOT text MATCHES "\n${heading}\n-+\n")
+    string(APPEND faults "${TEXT} has no section ${heading}\n")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()

@@ -100,7 +100,7 @@ void run_checker(CheckerState& state) {
   textrec::set_current_input(state.check_file);
   open_check_file(state);
   textrec::set_section(section::kLoop);
-  textrec::refuse_outputs_over_inputs({"QX_Map.csv"}, {"QX_check.txt"});
+  textrec::refuse_outputs_that_clash(report_outputs(state), {"QX_check.txt"});
   textrec::open_text_file(textrec::output_path("QX_Map.csv"), state.map_file, textrec::FileMode::output);
   begin_map_report(state);
   check_lines(state);

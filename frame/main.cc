@@ -78,28 +78,32 @@ int report(frame::CheckerState& state, const textrec::Fault& fault) {
 }
 
 int run_frame(int argc, char** argv) {
-  textrec::Text html_path = kNotGiven;
-  textrec::DirectoryGiven directory;
-  bool strict = false, quiet = false;
-  const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}},
-                                                 {{"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}},
-                                                 &directory);
-  if (action != textrec::kRunProgram) return action;
-  frame::CheckerState state;
-  frame::PageState page;
-  if (html_path != kNotGiven) {
-    if (html_path.empty()) return usage_error("option '--html' needs a file name");
-    page.path = textrec::path_from_start_directory(html_path);
-    page.check_file_name = frame::check_file_name(directory.text, directory.given);
-    if (frame::page_would_replace_own_file(page.path))
-      return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");
-    state.page = &page;
-  }
+  // Installed first, so that even a failed allocation while the command
+  // line is read ends through the report.
   textrec::install_error_report();
   textrec::set_report_program("frame", frame::explain_fault);
-  textrec::begin_messages("frame", quiet);
-  frame::create_checker_state(state);
+  // The run's records, not on the stack: the run must go through with a
+  // small one.
+  static frame::CheckerState state;
+  static frame::PageState page;
   try {
+    textrec::Text html_path = kNotGiven;
+    textrec::DirectoryGiven directory;
+    bool strict = false, quiet = false;
+    const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}},
+                                                   {{"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}},
+                                                   &directory);
+    if (action != textrec::kRunProgram) return action;
+    if (html_path != kNotGiven) {
+      if (html_path.empty()) return usage_error("option '--html' needs a file name");
+      page.path = textrec::path_from_start_directory(html_path);
+      page.check_file_name = frame::check_file_name(directory.text, directory.given);
+      if (frame::page_would_replace_own_file(page.path))
+        return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");
+      state.page = &page;
+    }
+    textrec::begin_messages("frame", quiet);
+    frame::create_checker_state(state);
     frame::run_checker(state);
     textrec::flush_warnings();
     const textrec::Text verdict = frame::run_verdict(state);
@@ -108,8 +112,7 @@ int run_frame(int argc, char** argv) {
   } catch (const textrec::Fault& fault) {
     return report(state, fault);
   } catch (const std::bad_alloc&) {
-    // Out of memory ends the run as error 14.
-    return report(state, textrec::make_fault(14));
+    return report(state, textrec::out_of_memory_fault());
   }
 }
 

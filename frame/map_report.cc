@@ -89,6 +89,12 @@ void hand_over_picture(CheckerState& state) {
 
 }  // namespace
 
+std::vector<Text> report_outputs(const CheckerState& state) {
+  std::vector<Text> outputs = {"QX_Map.csv"};
+  if (page_open(state)) outputs.push_back(state.page->path);
+  return outputs;
+}
+
 void begin_map_report(CheckerState& state) {
   if (!page_open(state)) return;
   state.picture.clashes.assign(static_cast<size_t>(state.map_size) + 1, 0);

@@ -18,6 +18,9 @@
 
 namespace frame {
 
+// Every output of the run, for the guard that runs before any is opened:
+// "QX_Map.csv", and the page when one is asked for.
+std::vector<Text> report_outputs(const CheckerState& state);
 // Once the map file is open: opens the page when one is asked for.
 void begin_map_report(CheckerState& state);
 // After the last frame's summary: ends and closes the page.

@@ -1,5 +1,6 @@
 // The error report that ends a run after a fault.
 #include <cstdio>
+#include <new>
 
 #include "textrec/file_table.h"
 #include "textrec/output_directory.h"
@@ -45,24 +46,33 @@ const Meaning kMeanings[] = {
   return static_cast<const char*>(__builtin_frame_address(0));
 }
 
-// The console line of a fault raised inside the report itself.
+// The console line of a fault raised inside the report itself.  (Built
+// without an allocation: the fault may be that memory ran out.)
 void write_fatal_message(const Fault& inner, const Fault& outer) {
-  const Text text = join({"Fatal fault: error ", trimmed_number_text(inner.error_number), " at line ",
-                          trimmed_number_text(inner.error_line), " in the report of error ",
-                          trimmed_number_text(outer.error_number), " at line ",
-                          trimmed_number_text(outer.error_line)});
+  char text[160];
+  const int n = std::snprintf(text, sizeof text, "Fatal fault: error %d at line %ld in the report of error %d at line %ld",
+                              inner.error_number, static_cast<long>(inner.error_line), outer.error_number,
+                              static_cast<long>(outer.error_line));
   try {
     print_item(kConsole, "", Sep::line_end);
-    print_item(kConsole, text, Sep::line_end);
-  } catch (const Fault&) {
+    print_item(kConsole, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0), Sep::line_end);
+  } catch (...) {
   }
 }
 
 void write_plain_words(const Fault& fault) {
   if (g_program == nullptr) return;
-  const Text line = describe_fault(g_program, fault, g_explain) + "\n";
   std::fflush(stdout);
-  platform::write_message(line);
+  try {
+    platform::write_message(describe_fault(g_program, fault, g_explain) + "\n");
+  } catch (const std::bad_alloc&) {
+    // No memory for the line: the fault's own words, without its file.
+    char line[320];
+    const char* words = fault.words.empty() ? error_meaning(fault.error_number) : fault.words.c_str();
+    const int n = std::snprintf(line, sizeof line, "%s: %s (error %d, line %ld)\n", g_program, words,
+                                fault.error_number, static_cast<long>(fault.error_line));
+    if (n > 0) std::fwrite(line, 1, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1, stderr);
+  }
 }
 
 }  // namespace
@@ -98,6 +108,7 @@ Text describe_fault(const char* program, const Fault& fault, const char* (*expla
 
 void install_error_report() {
   g_stack_base = stack_position();
+  platform::open_missing_standard_streams();
   platform::prepare_console();
   g_report_running = false;
 }
@@ -133,6 +144,9 @@ int report_fault(const Fault& fault, void (*program_steps)(const Fault&)) {
   } catch (const Fault& inner) {
     if (!words_written) write_plain_words(fault);
     write_fatal_message(inner, fault);
+  } catch (const std::bad_alloc&) {
+    if (!words_written) write_plain_words(fault);
+    write_fatal_message(out_of_memory_fault(), fault);
   }
   close_all_files_quietly();
   std::fflush(stdout);

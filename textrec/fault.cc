@@ -16,6 +16,14 @@ Fault make_fault(int error_number) {
   return f;
 }
 
+Fault out_of_memory_fault() {
+  Fault f;
+  f.error_number = 14;
+  f.error_line = detail::g_section;
+  f.words = "out of memory";  // short enough to be held without an allocation
+  return f;
+}
+
 namespace {
 
 // A fault of the current section that concerns the named file.

@@ -50,8 +50,14 @@ class SectionScope {
 };
 
 // The Fault that raise_fault would throw, for a failure that arrives in
-// another form (the library's out-of-memory exception becomes error 14).
+// another form.
 Fault make_fault(int error_number);
+
+// A failed allocation, anywhere in the run (the library's std::bad_alloc):
+// error 14, the error number of exhausted memory, with the plain words
+// "out of memory" and no file, since no input line caused it.  Building it
+// allocates nothing.
+Fault out_of_memory_fault();
 
 // Throws a Fault with the current section.  The file and input line are
 // filled in from the file operation that raised it, when there is one.

@@ -31,6 +31,35 @@ Text directory_of(const Text& path, size_t name_start) {
   return name_start == 1 ? path.substr(0, 1) : path.substr(0, name_start - 1);
 }
 
+[[noreturn]] void refuse_output_over_input(const Text& output, const Text& input) {
+  raise_explained_fault(75, output,
+                        "this output is the same file as the input " + input +
+                            " (a link to it), and writing it would destroy that input; nothing was "
+                            "written: remove " + path_as_given(output) + " (the link, not the input) and run again");
+}
+
+// Two outputs that are one file: the one to remove is a symbolic link when
+// either is one (it leads to the file the other is or will be), otherwise
+// the later name of a hard link.
+[[noreturn]] void refuse_outputs_in_one_file(const Text& first, const Text& second, const Text& destination) {
+  const bool second_is_link = platform::is_symbolic_link(second.c_str());
+  if (second_is_link || platform::is_symbolic_link(first.c_str())) {
+    const Text& link = second_is_link ? second : first;
+    const Text& other = second_is_link ? first : second;
+    const Text what = platform::is_symbolic_link(other.c_str())
+                          ? "this output and the output " + path_as_given(other) +
+                                " are links that lead to one file, " + destination
+                          : "this output is a link that leads to the output " + path_as_given(other);
+    raise_explained_fault(75, link,
+                          what + ", so the one written last would replace the other; nothing was written: remove "
+                                 "the link " + path_as_given(link) + " and run again");
+  }
+  raise_explained_fault(75, second,
+                        "this output is the same file as the output " + path_as_given(first) +
+                            " (a hard link to it), so the one written last would replace the other; nothing was "
+                            "written: remove " + path_as_given(second) + " and run again");
+}
+
 }  // namespace
 
 bool same_file(const Text& a, const Text& b) {
@@ -39,7 +68,6 @@ bool same_file(const Text& a, const Text& b) {
 }
 
 bool would_replace(const Text& path, const Text& own) {
-  if (same_file(path, own)) return true;
   const size_t name_start = name_start_of(path), own_start = name_start_of(own);
   if (!same_ignoring_case(std::string_view(path).substr(name_start), std::string_view(own).substr(own_start)))
     return false;
@@ -47,20 +75,29 @@ bool would_replace(const Text& path, const Text& own) {
   return same_file(directory_of(path, name_start), directory_of(own, own_start));
 }
 
-void refuse_outputs_over_inputs(std::initializer_list<const char*> outputs,
-                                std::initializer_list<const char*> inputs) {
-  for (const char* input : inputs) {
+void refuse_outputs_that_clash(const std::vector<Text>& outputs, const std::vector<Text>& inputs) {
+  std::vector<Text> paths;
+  for (const Text& output : outputs) paths.push_back(output_path(output));
+  for (const Text& input : inputs) {
     const Text on_disk = input_name_on_disk(input);
     if (on_disk.empty()) continue;
-    for (const char* output : outputs) {
-      const Text path = output_path(output);
-      if (!same_file(path, on_disk)) continue;
-      raise_explained_fault(75, path,
-                            "this output is the same file as the input " + on_disk +
-                                " (a link to it), and writing it would destroy that input; nothing was "
-                                "written: remove " + path_as_given(path) + " (the link, not the input) and run again");
+    for (const Text& path : paths)
+      if (same_file(path, on_disk)) refuse_output_over_input(path, on_disk);
+  }
+  std::vector<Text> destinations;
+  for (const Text& path : paths) destinations.push_back(platform::output_destination(path.c_str()));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (destinations[i] == destinations[j] || same_file(paths[i], paths[j]))
+        refuse_outputs_in_one_file(paths[j], paths[i], destinations[i]);
     }
   }
+}
+
+void refuse_outputs_over_inputs(std::initializer_list<const char*> outputs,
+                                std::initializer_list<const char*> inputs) {
+  refuse_outputs_that_clash(std::vector<Text>(outputs.begin(), outputs.end()),
+                            std::vector<Text>(inputs.begin(), inputs.end()));
 }
 
 }  // namespace textrec

@@ -1,6 +1,7 @@
 // Opening, closing and renaming files of the file table.
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "textrec/file_table.h"
 #include "textrec/file_writer.h"
@@ -93,22 +94,34 @@ void open_text_file(const Text& name, int number, FileMode mode) {
   if (mode != FileMode::input)
     for (const FileEntry* other = file_entries_begin(); other != file_entries_end(); ++other)
       if (other->open && other->name == name) raise_file_fault(55, name);
+  // Memory first: a run short of it stops before the file is created or
+  // emptied, and the entry is never open without its buffer.
+  FileBuffer buffer = new_file_buffer();
+  Text entry_name = name;
+  // An interrupt from here on names the output: it may exist, empty, as
+  // soon as the system has created it.
+  if (mode != FileMode::input) refresh_stop_text(&name);
   int fd;
   if (mode == FileMode::input) fd = open_input(name);
   else fd = platform::open_for_writing(name.c_str(), mode == FileMode::output);
-  if (fd < 0) raise_file_fault(open_error(errno, mode), name);
+  if (fd < 0) {
+    const int err = errno;
+    if (mode != FileMode::input) refresh_stop_text();
+    raise_file_fault(open_error(err, mode), name);
+  }
   if (platform::is_directory(fd)) {
     platform::close_fd(fd);
+    if (mode != FileMode::input) refresh_stop_text();
     raise_file_fault(75, name);
   }
   f.open = true;
   f.mode = mode;
-  f.name = name;
+  f.name = std::move(entry_name);
   f.fd = fd;
-  f.buffer = new_file_buffer();
+  f.buffer = std::move(buffer);
   if (mode != FileMode::input) f.record_limit = kBufferSize;
   if (mode == FileMode::append) position_for_append(f);
-  if (mode != FileMode::input) refresh_stop_text();
+  if (mode != FileMode::input) refresh_stop_text();  // in the order of the file numbers
 }
 
 void close_file(int number) {

@@ -81,7 +81,8 @@ void close_output_quietly(const Text& name);
 // Raises the fault for the file, with its name and current line.
 [[noreturn]] void fail(int error_number, const FileEntry& f);
 
-// Tells interrupts which outputs are open now (interrupts.cc).
-void refresh_stop_text();
+// Tells interrupts which outputs are open now (interrupts.cc), and which
+// one is being opened when `opening` is not null.
+void refresh_stop_text(const Text* opening = nullptr);
 
 }  // namespace textrec

@@ -10,11 +10,12 @@ namespace {
 bool g_catching = false;
 }
 
-void refresh_stop_text() {
+void refresh_stop_text(const Text* opening) {
   if (!g_catching) return;
   std::vector<const Text*> outputs;
   for (const FileEntry* f = file_entries_begin(); f != file_entries_end(); ++f)
     if (f->open && f->mode != FileMode::input) outputs.push_back(&f->name);
+  if (opening != nullptr) outputs.push_back(opening);
   Text text;
   if (outputs.empty()) {
     text = "; no output was being written, and no input was changed\n";

@@ -36,6 +36,17 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool file_identity(const char* name, FileIdentity& identity);
+// The file that opening `name` for writing would create or empty, as an
+// absolute path: symbolic links followed one after the other (also a last
+// one that leads to no file yet), relative targets taken from the link's
+// own directory, and the directories resolved as the system resolves them.
+// Two names give the same text exactly when writing them would reach the
+// same file (on Windows, whose names do not tell letter case apart, the
+// text is in upper case).  A name whose links cannot be followed (a loop)
+// gives the path reached so far.
+std::string output_destination(const char* name);
+// Whether the name itself is a symbolic link (not followed).
+bool is_symbolic_link(const char* name);
 // Size of an open file without moving its position; -1 on failure.
 int64_t size_of_open_file(int fd);
 // Renames, replacing a file of the new name.
@@ -54,7 +65,9 @@ bool names_directory(const char* name);
 // write `head`, the signal's name and then the text last given to
 // set_stop_text on standard error, and end the program with 128 plus the
 // signal's number (130, 143, 129).  The texts are copied; set_stop_text may
-// be called at any time, also while an interrupt could arrive.
+// be called at any time, also while an interrupt could arrive.  A signal
+// that the program was started with set to be ignored (nohup, a background
+// job of a script) stays ignored, as the one who started it asked.
 void catch_stop_signals(const std::string& head);
 void set_stop_text(const std::string& text);
 // Bytes of stack between `position` and the end of the stack, or -1.
@@ -102,5 +115,10 @@ void prepare_console();
 inline bool should_pause_at_end(unsigned processes_on_console, bool input_is_console) {
   return processes_on_console == 1 && input_is_console;
 }
+// At the start of a run, before any file is opened: standard input, output
+// and error that the program was started without (closed descriptors 0, 1,
+// 2) are opened on the null device, so that no file the run opens takes
+// their place and receives the console's or the messages' bytes.
+void open_missing_standard_streams();
 
 }  // namespace textrec::platform

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "textrec/platform.h"
@@ -113,6 +114,52 @@ bool file_identity(const char* name, FileIdentity& identity) {
   return true;
 }
 
+namespace {
+
+// The target of a symbolic link, or "" when it cannot be read.
+std::string link_target(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::string output_destination(const char* name) {
+  std::string path = name;
+  if (path.empty()) return path;
+  if (path[0] != '/') path = current_directory() + "/" + path;
+  // As many links as the system itself follows before it gives up.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    const std::string target = link_target(path);
+    if (target.empty()) break;
+    path = target[0] == '/' ? target : path.substr(0, path.rfind('/') + 1) + target;
+  }
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return path;
+  const std::string directory = slash == 0 ? std::string("/") : path.substr(0, slash);
+  char* resolved = realpath(directory.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string destination = resolved;
+  std::free(resolved);
+  if (destination != "/") destination += '/';
+  return destination + path.substr(slash + 1);
+}
+
+bool is_symbolic_link(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int64_t size_of_open_file(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -152,7 +199,11 @@ void catch_stop_signals(const std::string& head) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = on_stop_signal;
   sigfillset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction at_start;
+    if (sigaction(signal_number, nullptr, &at_start) == 0 && at_start.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 void set_stop_text(const std::string& text) { stop_text::set_text(text); }
@@ -166,9 +217,17 @@ int64_t stack_bytes_below(const char* position, const char* base) {
   return size - used;
 }
 
+// (On the heap: the run may have a small stack, and a path may be long.)
 std::string current_directory() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+  std::string buf(256, '\0');
+  for (;;) {
+    if (getcwd(buf.data(), buf.size()) != nullptr) {
+      buf.resize(std::strlen(buf.c_str()));
+      return buf;
+    }
+    if (errno != ERANGE) return std::string();
+    buf.resize(buf.size() * 2);
+  }
 }
 
 int change_directory(const char* name) { return chdir(name); }
@@ -187,6 +246,15 @@ void write_message(const std::string& text) {
 }
 
 void prepare_console() { std::signal(SIGPIPE, SIG_IGN); }
+
+void open_missing_standard_streams() {
+  // Each open takes the lowest free descriptor: the closed one.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) ::close(null);
+  }
+}
 
 }  // namespace textrec::platform
 

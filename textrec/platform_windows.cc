@@ -122,6 +122,26 @@ bool file_identity(const char* name, FileIdentity& identity) {
   return true;
 }
 
+std::string output_destination(const char* name) {
+  const std::wstring wide = utf16(name);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD n = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return name;
+  full.resize(n);
+  for (wchar_t& c : full) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+    if (c == L'/') c = L'\\';
+  }
+  return utf8(full.c_str());
+}
+
+bool is_symbolic_link(const char* name) {
+  const DWORD attributes = GetFileAttributesW(utf16(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 int64_t size_of_open_file(int fd) {
   struct _stat64 st;
   return _fstat64(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -245,6 +265,11 @@ void write_message(const std::string& text) {
 }
 
 void prepare_console() { _setmode(_fileno(stdout), _O_BINARY); }
+
+// The C runtime keeps descriptors 0 to 2 for the standard handles, marked
+// as having no console when the program was started without them, so a
+// file the run opens never takes their place.
+void open_missing_standard_streams() {}
 
 }  // namespace textrec::platform
 

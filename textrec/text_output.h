@@ -56,8 +56,9 @@ Text replace_all(std::string_view source, char search, std::string_view replacem
 void beep();
 
 // --- Error report ----------------------------------------------------------
-// Records where the stack starts, so that free_stack_space() can measure.
-// Call once at the start of main, before any file is touched.
+// Records where the stack starts, so that free_stack_space() can measure,
+// and opens the null device on standard streams the program was started
+// without.  Call once at the start of main, before any file is touched.
 void install_error_report();
 // Bytes of stack this process has not used, as far as can be measured.
 int32_t free_stack_space();

@@ -66,17 +66,19 @@ void twingen_report_steps(const textrec::Fault&) {
 }
 
 int run_twingen(int argc, char** argv) {
-  bool replace = false, strict = false, quiet = false;
-  const int action = textrec::parse_command_line(
-      argc, argv, kInfo, {},
-      {{"--replace", nullptr, &replace}, {"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}});
-  if (action != textrec::kRunProgram) return action;
+  // Installed first, so that even a failed allocation while the command
+  // line is read ends through the report.
   textrec::install_error_report();
   textrec::set_report_program("twingen", twingen::explain_fault);
-  textrec::begin_messages("twingen", quiet);
-  twingen::GeneratorState state;
-  state.replace_old_opc = replace;
   try {
+    bool replace = false, strict = false, quiet = false;
+    const int action = textrec::parse_command_line(
+        argc, argv, kInfo, {},
+        {{"--replace", nullptr, &replace}, {"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}});
+    if (action != textrec::kRunProgram) return action;
+    textrec::begin_messages("twingen", quiet);
+    twingen::GeneratorState state;
+    state.replace_old_opc = replace;
     twingen::run(state);
     textrec::flush_warnings();
     const textrec::Text verdict = twingen::run_verdict(state);
@@ -87,7 +89,7 @@ int run_twingen(int argc, char** argv) {
     return textrec::report_fault(fault, twingen_report_steps);
   } catch (const std::bad_alloc&) {
     textrec::flush_warnings();
-    return textrec::report_fault(textrec::make_fault(14), twingen_report_steps);
+    return textrec::report_fault(textrec::out_of_memory_fault(), twingen_report_steps);
   }
 }
 

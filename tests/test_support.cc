@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,17 +89,36 @@ static std::vector<std::string> command_for(const std::string& binary) {
 
 RunResult run_program(const std::string& binary, const std::string& dir,
                       const std::vector<std::string>& args) {
+  return run_program_started_with(binary, dir, StartWith(), args);
+}
+
+RunResult run_program_started_with(const std::string& binary, const std::string& dir, const StartWith& how,
+                                   const std::vector<std::string>& args) {
   const std::vector<std::string> command = command_for(binary);
   std::string scratch = make_scratch_dir();
   std::string out_path = scratch + "/out", err_path = scratch + "/err";
+  write_file(out_path, "");
+  write_file(err_path, "");
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    if (how.without_output_and_error) {
+      close(1);
+      close(2);
+    } else {
+      int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+    }
+    for (int signal_number : how.ignored_signals) signal(signal_number, SIG_IGN);
+    const auto limit = [](int resource, long bytes) {
+      const struct rlimit value = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+      if (bytes > 0 && setrlimit(resource, &value) != 0) _exit(125);
+    };
+    limit(RLIMIT_STACK, how.stack_limit);
+    limit(RLIMIT_AS, how.memory_limit);
     if (chdir(dir.c_str()) != 0) _exit(126);
     // Wine turns arguments and file names into UTF-16 by the locale's
     // character set: UTF-8, whatever the test runner has.

@@ -44,6 +44,19 @@ struct RunResult {
 RunResult run_program(const std::string& binary, const std::string& dir,
                       const std::vector<std::string>& args = {});
 
+// How a program is started besides: without standard output and error
+// (descriptors 1 and 2 closed), with signals set to be ignored, with a
+// small stack or little memory (limits in bytes, 0 for the test's own).
+struct StartWith {
+  bool without_output_and_error = false;
+  std::vector<int> ignored_signals;
+  long stack_limit = 0;
+  long memory_limit = 0;   // of its address space
+};
+// Runs binary in dir started so; `out` and `err` stay empty without them.
+RunResult run_program_started_with(const std::string& binary, const std::string& dir, const StartWith& how,
+                                   const std::vector<std::string>& args = {});
+
 // The same with standard output a pipe whose reading end is already
 // closed, as when the program's output goes to a reader that has ended;
 // `out` stays empty.

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,8 +72,135 @@ TEST(FileGuard, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
   }
 }
 
+const char kCheck[] =
+    "English\r\nSTART_EQT\r\nPLC1,1,JBUS\r\nSTART_FRAME\r\nNET1,PLC1,FR1,\r\n2,10,X,100,WORD,,\r\n\r\n\r\n"
+    "REG,C,ZONE1,PUMP,SPEED,,,,\"Pump speed\",NET1,PLC1,FR1,I,0,0,16,\r\n";
+
+// Every name in dir, links (dangling or not) and directories included.
+std::vector<std::string> all_names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two outputs of one frame run that are or would be one file: the map and
+// the page, through a link that dangles before the first run, that leads
+// to an existing file, through a chain, an absolute target or the reverse
+// link, and with DIR.  The run stops before either is created, and the
+// message names the link to remove.
+TEST(FileGuard, TheMapAndThePageThatAreOneFileStopTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;   // name, target ("@" + name: absolute)
+    const char* html;             // as given; relative to the directory frame was started in
+    bool map_exists, from_above;  // an earlier map; frame started above the directory, given DIR
+    const char* words;            // after "frame: "
+  } cases[] = {
+      {"the page a dangling link to the map", {{"p.html", "QX_Map.csv"}}, "p.html", false, false,
+       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+      {"the page a link to an earlier map", {{"p.html", "QX_Map.csv"}}, "p.html", true, false,
+       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+      {"through a chain", {{"p.html", "a"}, {"a", "b"}, {"b", "QX_Map.csv"}}, "p.html", false, false,
+       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+      {"an absolute target", {{"p.html", "@QX_Map.csv"}}, "p.html", false, false,
+       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+      {"the map a link to the page", {{"QX_Map.csv", "p.html"}}, "p.html", false, false,
+       "QX_Map.csv: this output is a link that leads to the output @p.html"},
+      {"both links to one path", {{"QX_Map.csv", "x"}, {"p.html", "sub/../x"}}, "p.html", false, false,
+       "@p.html: this output and the output QX_Map.csv are links that lead to one file, @x"},
+      {"with DIR", {{"p.html", "QX_Map.csv"}}, "d/p.html", false, true,
+       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string top = make_scratch_dir(), dir = top + "/d";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    write_file(dir + "/QX_check.txt", kCheck);
+    if (c.map_exists) write_file(dir + "/QX_Map.csv", "left by an earlier run\r\n");
+    const auto in_dir = [&](std::string text) {
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir + "/");
+      return text;
+    };
+    for (const auto& [name, target] : c.links)
+      ASSERT_EQ(symlink(in_dir(target).c_str(), (dir + "/" + name).c_str()), 0);
+    const std::vector<std::string> before = all_names(dir);
+    const test_support::RunResult r =
+        c.from_above ? test_support::run_program(FRAME_BIN, top, {"--html", c.html, "d"})
+                     : test_support::run_program(FRAME_BIN, dir, {"--html", c.html});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, 42), test_support::console_prefix(75, 10));
+    EXPECT_EQ(r.err.substr(0, 7 + in_dir(c.words).size()), "frame: " + in_dir(c.words)) << r.err;
+    EXPECT_NE(r.err.find(", so the one written last would replace the other; nothing was written: remove the link "),
+              std::string::npos) << r.err;
+    EXPECT_EQ(all_names(dir), before) << "nothing may be created";
+    if (c.map_exists) EXPECT_EQ(read_file(dir + "/QX_Map.csv"), "left by an earlier run\r\n");
+    EXPECT_EQ(read_file(dir + "/QX_check.txt"), kCheck);
+    std::filesystem::remove_all(top);
+  }
+}
+
+// An output that is a link to a file that is no other output of the run
+// is written through it.
+TEST(FileGuard, AnOutputLinkedElsewhereIsWrittenThroughTheLink) {
+  const std::string dir = make_scratch_dir();
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  write_file(dir + "/QX_check.txt", kCheck);
+  ASSERT_EQ(symlink("sub/page.html", (dir + "/p.html").c_str()), 0);
+  ASSERT_EQ(symlink("sub/map.csv", (dir + "/QX_Map.csv").c_str()), 0);
+  const test_support::RunResult r = test_support::run_program(FRAME_BIN, dir, {"--html", "p.html"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir + "/sub/page.html").substr(0, 15), "<!DOCTYPE html>");
+  EXPECT_EQ(read_file(dir + "/sub/map.csv").substr(0, 3), "** ");
+  std::filesystem::remove_all(dir);
+}
+
+// twingen's outputs, every one a link to every other (dangling, as before
+// the first run), and one a hard link to another that an earlier run left.
+TEST(FileGuard, TwingenOutputsThatAreOneFileStopTheRun) {
+  const char* const outputs[] = {"varexp.int", "varexp.eqt", "varexp.opc", "simul.err",
+                                 "param.sim",  "prog.sim",   "script.sim", "com_slav.dat"};
+  const std::vector<std::string> inputs = {"comm.dat", "param.dat", "script.dat", "varexp.dat"};
+  const auto project = [&] {
+    const std::string dir = make_scratch_dir();
+    for (const std::string& name : inputs) write_file(dir + "/" + name, "REG,C,Z,P,,,,,\"d\",0,0,0,0,0,0,0,E,0\r\n");
+    return dir;
+  };
+  for (const char* target : outputs) {
+    for (const char* link_name : outputs) {
+      if (link_name == target) continue;
+      SCOPED_TRACE(std::string(link_name) + " -> " + target);
+      const std::string dir = project();
+      ASSERT_EQ(symlink(target, (dir + "/" + link_name).c_str()), 0);
+      const test_support::RunResult r = test_support::run_program(TWINGEN_BIN, dir);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out.substr(0, 42), test_support::console_prefix(75, 6));
+      EXPECT_EQ(r.err, "twingen: " + std::string(link_name) + ": this output is a link that leads to the output " +
+                           target + ", so the one written last would replace the other; nothing was written: "
+                           "remove the link " + link_name + " and run again (error 75, line 6)\n");
+      std::vector<std::string> names = inputs;
+      names.push_back(link_name);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(all_names(dir), names) << "nothing may be created";
+      std::filesystem::remove_all(dir);
+    }
+  }
+  const std::string dir = project();
+  write_file(dir + "/param.sim", "left by an earlier run\r\n");
+  ASSERT_EQ(link((dir + "/param.sim").c_str(), (dir + "/script.sim").c_str()), 0);
+  const test_support::RunResult r = test_support::run_program(TWINGEN_BIN, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "twingen: script.sim: this output is the same file as the output param.sim (a hard link to it), "
+                   "so the one written last would replace the other; nothing was written: remove script.sim and run "
+                   "again (error 75, line 6)\n");
+  EXPECT_EQ(read_file(dir + "/param.sim"), "left by an earlier run\r\n");
+  std::filesystem::remove_all(dir);
+}
+
 // The page of frame --html shares the guard's test of names: the check
-// file and the map in any letter case, or through a link, are refused.
+// file and the map in any letter case are refused as the option's value;
+// links to them are the guard's to refuse, with the run's other outputs.
 TEST(FileGuard, WouldReplace) {
   const std::string dir = make_scratch_dir();
   char saved[4096];
@@ -83,7 +210,7 @@ TEST(FileGuard, WouldReplace) {
   ASSERT_EQ(symlink("QX_check.txt", "page.html"), 0);
   ASSERT_EQ(mkdir("sub", 0755), 0);
   EXPECT_TRUE(textrec::would_replace("QX_check.txt", "QX_check.txt"));
-  EXPECT_TRUE(textrec::would_replace("page.html", "QX_check.txt"));
+  EXPECT_FALSE(textrec::would_replace("page.html", "QX_check.txt"));
   EXPECT_TRUE(textrec::would_replace("qx_map.CSV", "QX_Map.csv"));  // not there yet
   EXPECT_TRUE(textrec::would_replace(dir + "/QX_MAP.csv", "QX_Map.csv"));
   EXPECT_TRUE(textrec::would_replace("sub/../QX_Map.csv", "QX_Map.csv"));

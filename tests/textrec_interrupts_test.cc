@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -27,15 +28,12 @@ struct Interrupted {
   std::string err;
 };
 
-// Starts `binary` in `dir`, whose `pipe_name` is a named pipe; writes
-// `head` and then `lines` copies of `line` into it, waits until `output`
-// exists, sends `signal_number` and collects the ending.
-Interrupted interrupt_run(const char* binary, const std::string& dir, const std::string& pipe_name,
-                          const std::string& head, const std::string& line, int lines, const std::string& output,
-                          int signal_number) {
-  signal(SIGPIPE, SIG_IGN);  // a program that ended early must fail the test, not end it
-  const std::string pipe_path = dir + "/" + pipe_name, err_path = make_scratch_dir() + "/err";
-  if (mkfifo(pipe_path.c_str(), 0644) != 0) return {};
+// How the program is started: as a shell's foreground command, without
+// standard output and error, or with SIGHUP and SIGINT ignored (nohup, a
+// background job of a script).
+enum class Start { usual, without_output_and_error, hangup_and_interrupt_ignored };
+
+pid_t start_program(const char* binary, const std::string& dir, const std::string& err_path, Start start) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -43,30 +41,68 @@ Interrupted interrupt_run(const char* binary, const std::string& dir, const std:
     dup2(null, 0);
     dup2(null, 1);
     dup2(err, 2);
+    if (start == Start::without_output_and_error) {
+      close(1);
+      close(2);
+    }
+    // Whatever the test runner was started with.
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) signal(signal_number, SIG_DFL);
+    if (start == Start::hangup_and_interrupt_ignored) {
+      signal(SIGHUP, SIG_IGN);
+      signal(SIGINT, SIG_IGN);
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     execl(binary, binary, static_cast<char*>(nullptr));
     _exit(127);
   }
-  const int fd = open(pipe_path.c_str(), O_WRONLY);  // waits for the program to open it
-  std::string bytes = head;
-  for (int i = 0; i < lines; ++i) bytes += line;
+  return pid;
+}
+
+void write_all(int fd, const std::string& bytes) {
   for (size_t at = 0; at < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
     if (n <= 0) break;
     at += static_cast<size_t>(n);
   }
-  for (int i = 0; i < 500 && !file_exists(dir + "/" + output); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  kill(pid, signal_number);  // the program waits for more of the pipe, its outputs open
+}
+
+Interrupted ending(pid_t pid, const std::string& err_path) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  close(fd);
   Interrupted result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.err = read_file(err_path);
   return result;
 }
+
+// Starts `binary` in `dir`, whose `pipe_name` is a named pipe; writes
+// `head` and then `lines` copies of `line` into it, waits until `output`
+// exists, sends each of `signals` and collects the ending.  A program that
+// outlives the signals gets the same lines again and the end of the pipe.
+Interrupted interrupt_run(const char* binary, const std::string& dir, const std::string& pipe_name,
+                          const std::string& head, const std::string& line, int lines, const std::string& output,
+                          std::initializer_list<int> signals, Start start = Start::usual) {
+  signal(SIGPIPE, SIG_IGN);  // a program that ended early must fail the test, not end it
+  const std::string pipe_path = dir + "/" + pipe_name, err_path = make_scratch_dir() + "/err";
+  if (mkfifo(pipe_path.c_str(), 0644) != 0) return {};
+  const pid_t pid = start_program(binary, dir, err_path, start);
+  const int fd = open(pipe_path.c_str(), O_WRONLY);  // waits for the program to open it
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) bytes += line;
+  write_all(fd, head + bytes);
+  for (int i = 0; i < 500 && !file_exists(dir + "/" + output); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int signal_number : signals) kill(pid, signal_number);  // the program waits for more of the pipe
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  write_all(fd, bytes);
+  close(fd);
+  return ending(pid, err_path);
+}
+
+const char kFrameHead[] =
+    "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,100,X,10,DB WORD,,4#1\r\n\r\n\r\n";
+const char kFrameLine[] = "REG,C,Z,P,S,,,,\"P\",N,P,F,I,0,0,16,\r\n";
 
 TEST(Interrupts, NameTheIncompleteOutputsAndEndWithTheSignalsStatus) {
   struct Case {
@@ -86,15 +122,14 @@ TEST(Interrupts, NameTheIncompleteOutputsAndEndWithTheSignalsStatus) {
     const std::string dir = make_scratch_dir();
     Interrupted r;
     if (frame) {
-      r = interrupt_run(c.program, dir, "QX_check.txt",
-                        "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,100,X,10,DB WORD,,4#1\r\n\r\n\r\n",
-                        "REG,C,Z,P,S,,,,\"P\",N,P,F,I,0,0,16,\r\n", 100000, "QX_Map.csv", c.signal_number);
+      r = interrupt_run(c.program, dir, "QX_check.txt", kFrameHead, kFrameLine, 100000, "QX_Map.csv",
+                        {c.signal_number});
       EXPECT_EQ(r.err, std::string("frame: stopped by ") + c.name +
                            " while writing QX_Map.csv, which is incomplete; no input was changed\n");
     } else {
       for (const char* name : {"param.dat", "script.dat", "comm.dat"}) write_file(dir + "/" + name, "kept\r\n");
       r = interrupt_run(c.program, dir, "varexp.dat", "", "REG,C,Z,P,,,,,\"d\",0,0,0,0,0,0,0,E,0\r\n", 100000,
-                        "varexp.opc", c.signal_number);
+                        "varexp.opc", {c.signal_number});
       EXPECT_EQ(r.err, std::string("twingen: stopped by ") + c.name +
                            " while writing varexp.int, varexp.eqt and varexp.opc, which are incomplete; no input "
                            "was changed\n");
@@ -103,6 +138,59 @@ TEST(Interrupts, NameTheIncompleteOutputsAndEndWithTheSignalsStatus) {
     }
     EXPECT_EQ(r.status, c.status);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Started with SIGHUP and SIGINT ignored, the program keeps them ignored
+// and ends its run normally; SIGTERM, which was not ignored, still stops it.
+TEST(Interrupts, SignalsIgnoredAtTheStartStayIgnored) {
+  const std::string dir = make_scratch_dir();
+  const Interrupted r = interrupt_run(FRAME_BIN, dir, "QX_check.txt", kFrameHead, kFrameLine, 50000, "QX_Map.csv",
+                                      {SIGHUP, SIGINT}, Start::hangup_and_interrupt_ignored);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "frame: 99,999 conflicts among 1 variable in 1 frame (QX_Map.csv)\n");
+  const std::string map = read_file(dir + "/QX_Map.csv");
+  EXPECT_EQ(map.substr(map.size() - 2), "\r\n");
+  const std::string again = make_scratch_dir();
+  const Interrupted stopped = interrupt_run(FRAME_BIN, again, "QX_check.txt", kFrameHead, kFrameLine, 50000,
+                                            "QX_Map.csv", {SIGHUP, SIGTERM}, Start::hangup_and_interrupt_ignored);
+  EXPECT_EQ(stopped.status, 143);
+}
+
+// Started without standard output and error, the program's files do not
+// take their descriptors: neither the plain words of a fault nor an
+// interrupt's message reach the map.
+TEST(Interrupts, WithoutStandardOutputAndErrorNoMessageReachesAnOutput) {
+  const std::string dir = make_scratch_dir();
+  const Interrupted r = interrupt_run(FRAME_BIN, dir, "QX_check.txt", kFrameHead, kFrameLine, 50000, "QX_Map.csv",
+                                      {SIGTERM}, Start::without_output_and_error);
+  EXPECT_EQ(r.status, 143);
+  const std::string map = read_file(dir + "/QX_Map.csv");
+  EXPECT_EQ(map.find("stopped by"), std::string::npos);
+  EXPECT_EQ(map.substr(0, 25), "** Equipment :PLC1 Type S");
+}
+
+// An interrupt while an output is being opened names it: the system may
+// have created it already.  Opening a named pipe for writing waits for a
+// reader, which holds the program at that step.
+TEST(Interrupts, AnOutputBeingOpenedIsNamed) {
+  const std::string dir = make_scratch_dir(), err_path = make_scratch_dir() + "/err";
+  write_file(dir + "/QX_check.txt", std::string(kFrameHead) + kFrameLine);
+  ASSERT_EQ(mkfifo((dir + "/QX_Map.csv").c_str(), 0644), 0);
+  const pid_t pid = start_program(FRAME_BIN, dir, err_path, Start::usual);
+  const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  for (int i = 0; i < 300; ++i) {
+    if (file_exists(wchan) && read_file(wchan).find("partner") != std::string::npos) break;  // waits in the open
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(pid, SIGTERM);
+  const Interrupted r = ending(pid, err_path);
+  EXPECT_EQ(r.status, 143);
+  EXPECT_EQ(r.err, "frame: stopped by SIGTERM while writing QX_Map.csv, which is incomplete; no input was changed\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // frame under injected faults: the map on a full disk when it is closed,
 // and a directory where the check file or the map should be.  The report
 // cannot then write its line to the map, so the fatal message ends the run;
-// the check file and an old map stay as they were.
+// the check file and an old map stay as they were.  Then the ways a run
+// may be started: without standard output and error, with a small stack,
+// with little memory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,5 +123,85 @@ TEST(FrameFaultInjection, ConsoleThatCannotBeWritten) {
   std::filesystem::remove_all(shown);
   std::filesystem::remove_all(closed);
 }
+
+// Started without standard output and error, a run that ends through the
+// report leaves the same map as one started with them: the plain words
+// and the console line go nowhere, not into the map.
+TEST(FrameFaultInjection, StartedWithoutStandardOutputAndError) {
+  const std::string check = std::string(kCheck) + "START_EQT\r\n";
+  const std::string shown = test_support::make_scratch_dir(), closed = test_support::make_scratch_dir();
+  write_file(shown + "/QX_check.txt", check);
+  write_file(closed + "/QX_check.txt", check);
+  EXPECT_EQ(test_support::run_program(FRAME_BIN, shown).status, 1);
+  test_support::StartWith how;
+  how.without_output_and_error = true;
+  EXPECT_EQ(test_support::run_program_started_with(FRAME_BIN, closed, how).status, 1);
+  EXPECT_EQ(read_file(closed + "/QX_Map.csv"), read_file(shown + "/QX_Map.csv"));
+  EXPECT_EQ(read_file(closed + "/QX_check.txt"), check);
+  std::filesystem::remove_all(shown);
+  std::filesystem::remove_all(closed);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers' own needs of stack and memory
+
+// The map and the page of the bundled example, as a run without limits
+// writes them, in `dir`.
+std::string example_run(const std::string& dir) {
+  write_file(dir + "/QX_check.txt", read_file(std::string(FIXTURE_DIR) + "/../../examples/QX_check.txt"));
+  const test_support::RunResult r = test_support::run_program(FRAME_BIN, dir, {"--html", dir + "/p.html"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return read_file(dir + "/QX_Map.csv") + read_file(dir + "/p.html");
+}
+
+// A stack of 16 KiB (ulimit -s 16) is enough: the run's records and
+// buffers are not on it.  Where the stack starts varies from run to run.
+TEST(FrameFaultInjection, SmallStack) {
+  const std::string dir = test_support::make_scratch_dir();
+  const std::string clean = example_run(dir);
+  test_support::StartWith how;
+  how.stack_limit = 16 * 1024;
+  for (int i = 0; i < 20; ++i) {
+    std::filesystem::remove(dir + "/QX_Map.csv");
+    std::filesystem::remove(dir + "/p.html");
+    const test_support::RunResult r = test_support::run_program_started_with(FRAME_BIN, dir, how, {"--html", dir + "/p.html"});
+    ASSERT_EQ(r.status, 0) << "run " << i << ": " << r.err;
+    EXPECT_EQ(read_file(dir + "/QX_Map.csv") + read_file(dir + "/p.html"), clean);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// With too little memory the run ends through the report as error 14 in
+// the plain words "out of memory", never by a crash and never in another
+// fault's words; with enough it writes what it always writes.
+TEST(FrameFaultInjection, LowMemory) {
+  const std::string dir = test_support::make_scratch_dir();
+  const std::string clean = example_run(dir);
+  const std::string check = read_file(dir + "/QX_check.txt");
+  int short_runs = 0, whole_runs = 0;
+  for (const long limit : test_support::memory_limits_that_start(FRAME_BIN)) {
+    SCOPED_TRACE(std::to_string(limit) + " bytes of address space");
+    std::filesystem::remove(dir + "/QX_Map.csv");
+    std::filesystem::remove(dir + "/p.html");
+    test_support::StartWith how;
+    how.memory_limit = limit;
+    const test_support::RunResult r = test_support::run_program_started_with(FRAME_BIN, dir, how, {"--html", dir + "/p.html"});
+    if (r.status == 0) {
+      ++whole_runs;
+      EXPECT_EQ(read_file(dir + "/QX_Map.csv") + read_file(dir + "/p.html"), clean);
+    } else {
+      ++short_runs;
+      ASSERT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(r.out.substr(0, 14 + 14), test_support::console_prefix(14, 0).substr(0, 28)) << r.out;
+      EXPECT_EQ(r.err.rfind("frame: out of memory (error 14, line ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    EXPECT_EQ(read_file(dir + "/QX_check.txt"), check);
+  }
+  EXPECT_GT(short_runs, 0) << "no limit was low enough to fail an allocation";
+  EXPECT_GT(whole_runs, 0);
+  std::filesystem::remove_all(dir);
+}
+
+#endif
 
 }  // namespace

@@ -118,6 +118,7 @@ RunResult run_program_started_with(const std::string& binary, const std::string&
       if (bytes > 0 && setrlimit(resource, &value) != 0) _exit(125);
     };
     limit(RLIMIT_STACK, how.stack_limit);
+    if (how.stack_limit > 0) clearenv();
     limit(RLIMIT_AS, how.memory_limit);
     if (chdir(dir.c_str()) != 0) _exit(126);
     // Wine turns arguments and file names into UTF-16 by the locale's
@@ -140,6 +141,18 @@ RunResult run_program_started_with(const std::string& binary, const std::string&
   unlink(err_path.c_str());
   rmdir(scratch.c_str());
   return result;
+}
+
+std::vector<long> memory_limits_that_start(const std::string& binary) {
+  std::vector<long> limits;
+  const std::string dir = make_scratch_dir();
+  for (long kb = 1024; kb <= 4096; kb += 64) {
+    StartWith how;
+    how.memory_limit = kb * 1024;
+    if (run_program_started_with(binary, dir, how, {"--version"}).status == 0) limits.push_back(how.memory_limit);
+  }
+  rmdir(dir.c_str());
+  return limits;
 }
 
 RunResult run_program_console_closed(const std::string& binary, const std::string& dir) {

@@ -54,8 +54,15 @@ struct StartWith {
   long memory_limit = 0;   // of its address space
 };
 // Runs binary in dir started so; `out` and `err` stay empty without them.
+// With a stack limit it is started with an empty environment, which would
+// otherwise take its room on the same stack.
 RunResult run_program_started_with(const std::string& binary, const std::string& dir, const StartWith& how,
                                    const std::vector<std::string>& args = {});
+
+// The limits of the address space, from 1 MB to 4 MB, with which `binary`
+// starts at all (its --version works): below them the C library cannot
+// start, before any of the program's code has run.
+std::vector<long> memory_limits_that_start(const std::string& binary);
 
 // The same with standard output a pipe whose reading end is already
 // closed, as when the program's output goes to a reader that has ended;

@@ -4,7 +4,8 @@
 // run of the same project: the stages before the fault complete, the
 // failing stage's outputs cut short but never wrong, and every output of
 // the later stages (and an old varexp.OOO) exactly as an earlier run left
-// it.
+// it.  Then the ways a run may be started: without standard output and
+// error, with a small stack, with little memory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,5 +225,95 @@ TEST(TwingenFaultInjection, ConsoleThatCannotBeWritten) {
   std::filesystem::remove_all(shown);
   std::filesystem::remove_all(closed);
 }
+
+// Started without standard output and error, the outputs are what a run
+// started with them leaves: the plain words and the console line (with
+// its beeps) go nowhere, not into varexp.int.
+TEST(TwingenFaultInjection, StartedWithoutStandardOutputAndError) {
+  std::map<std::string, std::string> inputs = project(false);
+  inputs.erase("RemoteIP.txt");   // the variables stage stops halfway
+  const std::string shown = write_project(inputs), closed = write_project(inputs);
+  EXPECT_EQ(test_support::run_program(TWINGEN_BIN, shown).status, 1);
+  test_support::StartWith how;
+  how.without_output_and_error = true;
+  EXPECT_EQ(test_support::run_program_started_with(TWINGEN_BIN, closed, how).status, 1);
+  EXPECT_EQ(test_support::list_dir(closed), test_support::list_dir(shown));
+  for (const std::string& name : test_support::list_dir(shown)) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read_file(closed + "/" + name), read_file(shown + "/" + name));
+  }
+  std::filesystem::remove_all(shown);
+  std::filesystem::remove_all(closed);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers' own needs of stack and memory
+
+// Every file of the directory after a run, by name.
+std::map<std::string, std::string> files_of(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : test_support::list_dir(dir)) files[name] = read_file(dir + "/" + name);
+  return files;
+}
+
+// A stack of 16 KiB (ulimit -s 16) is enough.  Where the stack starts
+// varies from run to run.
+TEST(TwingenFaultInjection, SmallStack) {
+  const std::map<std::string, std::string> inputs = project(false);
+  const std::string clean_dir = write_project(inputs);
+  ASSERT_EQ(test_support::run_program(TWINGEN_BIN, clean_dir).status, 0);
+  const std::map<std::string, std::string> clean = files_of(clean_dir);
+  test_support::StartWith how;
+  how.stack_limit = 16 * 1024;
+  for (int i = 0; i < 20; ++i) {
+    const std::string dir = write_project(inputs);
+    const test_support::RunResult r = test_support::run_program_started_with(TWINGEN_BIN, dir, how);
+    ASSERT_EQ(r.status, 0) << "run " << i << ": " << r.err;
+    EXPECT_EQ(files_of(dir), clean);
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::remove_all(clean_dir);
+}
+
+// With too little memory the run ends through the report as error 14 in
+// the plain words "out of memory" (not as a line too long), never by a
+// crash; the inputs keep their bytes, and every output is a beginning of
+// what a run with enough memory writes.
+TEST(TwingenFaultInjection, LowMemory) {
+  const std::map<std::string, std::string> inputs = project(false);
+  const std::string clean_dir = write_project(inputs);
+  ASSERT_EQ(test_support::run_program(TWINGEN_BIN, clean_dir).status, 0);
+  const std::map<std::string, std::string> clean = files_of(clean_dir);
+  int short_runs = 0, whole_runs = 0;
+  for (const long limit : test_support::memory_limits_that_start(TWINGEN_BIN)) {
+    SCOPED_TRACE(std::to_string(limit) + " bytes of address space");
+    const std::string dir = write_project(inputs);
+    test_support::StartWith how;
+    how.memory_limit = limit;
+    const test_support::RunResult r = test_support::run_program_started_with(TWINGEN_BIN, dir, how);
+    const std::map<std::string, std::string> left = files_of(dir);
+    if (r.status == 0) {
+      ++whole_runs;
+      EXPECT_EQ(left, clean);
+    } else {
+      ++short_runs;
+      ASSERT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(r.out.substr(0, 28), test_support::console_prefix(14, 0).substr(0, 28)) << r.out;
+      EXPECT_EQ(r.err.rfind("twingen: out of memory (error 14, line ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+      for (const auto& [name, bytes] : left) {
+        SCOPED_TRACE(name);
+        if (inputs.count(name) != 0) EXPECT_EQ(bytes, inputs.at(name));
+        else if (name == "varexp.OOO") EXPECT_EQ(bytes, old_output(name));
+        else EXPECT_EQ(bytes, clean.at(name).substr(0, bytes.size()));
+      }
+    }
+    std::filesystem::remove_all(dir);
+  }
+  EXPECT_GT(short_runs, 0) << "no limit was low enough to fail an allocation";
+  EXPECT_GT(whole_runs, 0);
+  std::filesystem::remove_all(clean_dir);
+}
+
+#endif
 
 }  // namespace

@@ -27,9 +27,14 @@ if(TOOLS_DPKG OR NOT at EQUAL -1)
       "project configuration beside them; frame checks its listing of frames\n"
       "and their variables and writes the frame map QX_Map.csv.")
   # Statically linked programs depend on nothing; otherwise on the
-  # libraries they link.
-  if(NOT TOOLS_STATIC)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libraries they link, as dpkg-shlibdeps finds them.
+  if(NOT tools_linked_statically)
+    find_program(TOOLS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(TOOLS_DPKG_SHLIBDEPS)
+      set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    else()
+      message(STATUS "dpkg-shlibdeps not found (dpkg-dev): the Debian package of these dynamically linked programs names no dependencies")
+    endif()
   endif()
   # The copyright file in Debian's machine-readable form, with the text of
   # the LICENSE; it goes into the Debian package alone.

@@ -10,7 +10,9 @@
 # lists; frame: the map).  Every timed run starts with the system's cache
 # written out (sync), so that no run pays for the writing of an earlier
 # one; each round times the floor and the program one after the other, and
-# the medians are shown with their ratio.
+# the medians are shown with their ratio.  Last, frame on a check file of
+# one language line that holds 100 MB of NUL bytes (the line rules drop
+# them), against reading it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-bench}"
@@ -82,3 +84,9 @@ size=$(wc -c < "$work/check/QX_check.txt")
 echo "frame: QX_check.txt $((size / 1048576)) MB, $frames frames"
 cd "$work/check"
 bench frame "QX_check.txt" "QX_Map.csv" "" "$build/frame/frame"
+
+mkdir "$work/nul"
+{ printf 'Eng'; head -c 104857600 /dev/zero; printf 'lish\r\n'; } > "$work/nul/QX_check.txt"
+echo "frame: QX_check.txt of 100 MB of NUL bytes"
+cd "$work/nul"
+bench NULs "QX_check.txt" "QX_Map.csv" "" "$build/frame/frame"

@@ -70,6 +70,12 @@ const std::vector<LineCase>& line_cases() {
       {std::string("a\0b\r\n", 5), {"ab"}},
       // NUL and 1Ah a line or more after the first line end.
       {std::string("a\r\nb\0c\r\nd\0\0e\r\nf\x1A" "g\r\n", 19), {"a", "bc", "de", "f"}},
+      // Runs of NUL bytes, dropped in one step: shorter and longer than a
+      // word, across the end of the buffer, at the start of a line and
+      // ending the file.
+      {std::string(9, '\0') + "a" + std::string(17, '\0') + "b\r\n" + std::string(300000, '\0') + "c\r\n" +
+           std::string(7, '\0') + "\r\nd" + std::string(8, '\0'),
+       {"ab", "c", "", "d"}},
       {"", {}},
       {"\r\n\r\n", {"", ""}},
   };
@@ -239,6 +245,7 @@ TEST_F(FileTest, TextItems) {
       {"ab\n\rcd,z", "abcd", "z"},
       // NUL is dropped inside quotes only; elsewhere it is a byte like others.
       {std::string("\"a\0b\",z", 7), "ab", "z"},
+      {"\"a" + std::string(300000, '\0') + std::string("b\0\",z", 5), "ab", "z"},
       {std::string("a\0b,z", 6), std::string("a\0b", 3), "z"},
       {std::string("\0\"q\",z", 7), std::string("\0\"q\"", 4), "z"},
       // Blanks on both sides of a dropped line feed are inner blanks or

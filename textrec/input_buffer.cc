@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "textrec/input_checks.h"
@@ -36,6 +37,22 @@ int peek_byte(FileEntry& f) {
     return kEnd;
   }
   return static_cast<unsigned char>(c);
+}
+
+void skip_nul_bytes(FileEntry& f) {
+  const char* buf = f.buffer.get();
+  size_t at = f.pos;
+  for (uint64_t word; at + sizeof word <= f.len; at += sizeof word) {
+    std::memcpy(&word, buf + at, sizeof word);
+    if (word != 0) break;
+  }
+  while (at < f.len && buf[at] == 0) ++at;
+  if (at == f.pos) return;
+  if (f.line_pending) {
+    ++f.line_no;
+    f.line_pending = false;
+  }
+  f.pos = at;
 }
 
 void add_to_text(FileEntry& f, Text& text, char c) {

@@ -34,6 +34,11 @@ inline void take_byte(FileEntry& f) {
   ++f.pos;
 }
 
+// Consumes the NUL bytes from pos on within the buffer, eight at a time:
+// the rules that drop NUL bytes drop a run of them in one step, so that a
+// file of them is read about as fast as one of usual lines.
+void skip_nul_bytes(FileEntry& f);
+
 // Adds one byte to a text; error 14 at the text limit.
 void add_to_text(FileEntry& f, Text& text, char c);
 

@@ -94,7 +94,8 @@ Text read_quoted(FileEntry& f) {
     if (c == kEnd) break;
     take_byte(f);
     if (c == '"') break;
-    if (c != 0) add_to_text(f, value, static_cast<char>(c));
+    if (c == 0) skip_nul_bytes(f);
+    else add_to_text(f, value, static_cast<char>(c));
   }
   finish_item(f);
   return value;

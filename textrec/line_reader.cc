@@ -46,7 +46,10 @@ void read_line(int number, Text& line) {
       break;
     }
     take_byte(f);
-    if (c == 0) continue;
+    if (c == 0) {
+      skip_nul_bytes(f);
+      continue;
+    }
     if (c == '\r' && !after_lf) {
       end_line_after_cr(f);
       break;

@@ -135,7 +135,9 @@ TEST(FileGuard, TheMapAndThePageThatAreOneFileStopTheRun) {
     EXPECT_NE(r.err.find(", so the one written last would replace the other; nothing was written: remove the link "),
               std::string::npos) << r.err;
     EXPECT_EQ(all_names(dir), before) << "nothing may be created";
-    if (c.map_exists) EXPECT_EQ(read_file(dir + "/QX_Map.csv"), "left by an earlier run\r\n");
+    if (c.map_exists) {
+      EXPECT_EQ(read_file(dir + "/QX_Map.csv"), "left by an earlier run\r\n");
+    }
     EXPECT_EQ(read_file(dir + "/QX_check.txt"), kCheck);
     std::filesystem::remove_all(top);
   }

@@ -302,9 +302,10 @@ TEST(TwingenFaultInjection, LowMemory) {
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
       for (const auto& [name, bytes] : left) {
         SCOPED_TRACE(name);
-        if (inputs.count(name) != 0) EXPECT_EQ(bytes, inputs.at(name));
-        else if (name == "varexp.OOO") EXPECT_EQ(bytes, old_output(name));
-        else EXPECT_EQ(bytes, clean.at(name).substr(0, bytes.size()));
+        const std::string expected = inputs.count(name) != 0 ? inputs.at(name)
+                                    : name == "varexp.OOO"   ? old_output(name)
+                                                             : clean.at(name).substr(0, bytes.size());
+        EXPECT_EQ(bytes, expected);
       }
     }
     std::filesystem::remove_all(dir);

@@ -84,7 +84,8 @@ void run_communication_stage(GeneratorState& state) {
 void finish_run(const GeneratorState& state) {
   set_section(kEndSection);
   textrec::close_all_files();
-  if (state.opc_variable_count == 0) textrec::rename_file(output_path("varexp.opc"), output_path("varexp.OOO"), state.replace_old_opc);
+  if (state.opc_variable_count == 0)
+    textrec::rename_file(output_path("varexp.opc"), output_path("varexp.OOO"), state.replace_old_opc);
 }
 
 void run(GeneratorState& state) {

@@ -24,7 +24,8 @@ const char kUsage[] =
     "  --html FILE    also write FILE, a self-contained HTML page with a picture\n"
     "                 of every frame's bits (QX_Map.csv is written as without\n"
     "                 it); a relative FILE is taken from the directory frame\n"
-    "                 was started in\n"
+    "                 was started in, and FILE without a directory goes into\n"
+    "                 OUT with -o\n"
     "  --strict       end with status 3 when the run gave a warning or wrote a\n"
     "                 conflict or fault line\n"
     "  -q, --quiet    write no warnings and no verdict line (faults are still\n"
@@ -96,7 +97,7 @@ int run_frame(int argc, char** argv) {
     if (action != textrec::kRunProgram) return action;
     if (html_path != kNotGiven) {
       if (html_path.empty()) return usage_error("option '--html' needs a file name");
-      page.path = textrec::path_from_start_directory(html_path);
+      page.path = textrec::path_of_named_output(html_path);
       page.check_file_name = frame::check_file_name(directory.text, directory.given);
       if (frame::page_would_replace_own_file(page.path))
         return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");

@@ -193,7 +193,22 @@ TEST(OutputDirectory, LinkGuardAcrossTheDirectories) {
   const RunResult page = run_program(FRAME_BIN, p.base, {"-o", "out", "--html", "out/qx_map.CSV", "in"});
   EXPECT_EQ(page.status, 2);
   EXPECT_EQ(list_dir(p.out), std::vector<std::string>{});
+  EXPECT_EQ(run_program(FRAME_BIN, p.base, {"-o", "out", "--html", "QX_MAP.csv", "in"}).status, 2);
+  EXPECT_EQ(list_dir(p.out), std::vector<std::string>{});
   EXPECT_EQ(run_program(FRAME_BIN, p.base, {"-o", "out", "--html", "in/QX_Map.csv", "in"}).status, 0);
+}
+
+// A page named without a directory goes beside the map; one named with a
+// directory goes where it says, from the directory frame started in.
+TEST(OutputDirectory, ThePageOfFrame) {
+  const Place p = two_directories({{"QX_check.txt", kCheck}});
+  EXPECT_EQ(run_program(FRAME_BIN, p.base, {"-o", "out", "--html", "page.html", "in"}).status, 0);
+  EXPECT_EQ(list_dir(p.out), (std::vector<std::string>{"QX_Map.csv", "page.html"}));
+  EXPECT_EQ(run_program(FRAME_BIN, p.base, {"-o", "out", "--html", "./here.html", "in"}).status, 0);
+  EXPECT_TRUE(file_exists(p.base + "/here.html"));
+  EXPECT_EQ(run_program(FRAME_BIN, p.base, {"--html", "there.html", "in"}).status, 0);
+  EXPECT_TRUE(file_exists(p.base + "/there.html"));
+  EXPECT_EQ(list_dir(p.in), (std::vector<std::string>{"QX_Map.csv", "QX_check.txt"}));
 }
 
 // An output directory that is the input directory, by any path, is a run

@@ -140,6 +140,11 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
   return kRunProgram;
 }
 
+Text path_of_named_output(const Text& path) {
+  const Text in_output_directory = output_path(path);
+  return in_output_directory != path ? in_output_directory : path_from_start_directory(path);
+}
+
 Text path_from_start_directory(const Text& path) {
   if (path.empty() || platform::is_absolute_path(path) || g_start_directory.empty()) return path;
   return g_start_directory + "/" + path;

@@ -57,4 +57,10 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
 // has been entered.
 Text path_from_start_directory(const Text& path);
 
+// An output file named on the command line (frame --html FILE): a bare
+// name goes into the output directory when -o gave one, beside the other
+// outputs; any other path, and every path without -o, is taken from the
+// directory the program was started in.
+Text path_of_named_output(const Text& path);
+
 }  // namespace textrec

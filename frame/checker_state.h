@@ -58,6 +58,7 @@ struct PlacedRow {
   uint32_t row_size = 0;           // without the CR LF that follows it
   int32_t first = 0;               // its first bit
   int32_t taken = 0;
+  int64_t line = 0;                // its line in the check file
 };
 
 // Which bits of the current frame are taken, and by which variable.
@@ -142,12 +143,11 @@ inline std::string_view address_column(const VariableValues& v) {
   return std::string_view(v.address_column, static_cast<size_t>(v.address_size));
 }
 
-// What the map reported over the run, for the verdict line.
+// What the map reported over the run, for the verdict line (which counts
+// its conflicts and fault lines from the findings).
 struct RunCounts {
   int64_t frames = 0;
   int64_t placed = 0;              // variables that took their first bit
-  int64_t conflicts = 0;           // variable lines refused a bit
-  int64_t fault_lines = 0;         // variable lines reported with a fault
 };
 
 // The page of the frame map (frame --html), written beside the map when

@@ -96,11 +96,21 @@ void create_checker_state(CheckerState& state) {
   state.column_separator.assign(1, ';');
 }
 
+void refuse_outputs_over_inputs(const CheckerState& state, const Text& findings_file, const Text& findings_shown) {
+  std::vector<Text> outputs = report_outputs(state);
+  const std::vector<Text> inputs = {"QX_check.txt"};
+  if (!findings_file.empty()) {
+    textrec::refuse_own_file_as(findings_file, findings_shown, "--findings", outputs, inputs);
+    outputs.push_back(findings_file);
+  }
+  textrec::refuse_outputs_that_clash(outputs, inputs);
+}
+
 void run_checker(CheckerState& state) {
   textrec::set_current_input(state.check_file);
   open_check_file(state);
   textrec::set_section(section::kLoop);
-  textrec::refuse_outputs_that_clash(report_outputs(state), {"QX_check.txt"});
+  refuse_outputs_over_inputs(state);
   textrec::open_text_file(textrec::output_path("QX_Map.csv"), state.map_file, textrec::FileMode::output);
   begin_map_report(state);
   check_lines(state);

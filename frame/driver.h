@@ -20,6 +20,13 @@ void create_checker_state(CheckerState& state);
 // as a textrec::Fault with the section it arose in.
 void run_checker(CheckerState& state);
 
+// Before any output is opened: error 75 when the map or the page is the
+// same file as the check file, or the two are one file (textrec's guard);
+// `findings_file`, the file of --findings when there is one (shown as
+// `findings_shown`), is an output like them, and must not name either.
+void refuse_outputs_over_inputs(const CheckerState& state, const Text& findings_file = Text(),
+                                const Text& findings_shown = Text());
+
 // What a line of the check file starts: a network, equipment or frame
 // section (the line is exactly the section word), or else a variable.
 enum class LineKind { network, equipment, frame, variable };

@@ -14,7 +14,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: frame [--html FILE] [--strict] [-q] [-o OUT] [DIR]\n"
+    "Usage: frame [--html FILE] [--strict] [-q] [-o OUT] [--format FORMAT]\n"
+    "             [--findings FILE] [DIR]\n"
     "Check the frame map listing QX_check.txt of DIR (default: the current\n"
     "directory) and write the frame map QX_Map.csv beside it: every variable's\n"
     "bits and address, the gaps and free space of each frame, and the lookup,\n"
@@ -28,11 +29,18 @@ const char kUsage[] =
     "                 OUT with -o\n"
     "  --strict       end with status 3 when the run gave a warning or wrote a\n"
     "                 conflict or fault line\n"
-    "  -q, --quiet    write no warnings and no verdict line (faults are still\n"
-    "                 reported)\n"
+    "  -q, --quiet    write no warnings and no verdict line on standard error\n"
+    "                 (faults are still reported)\n"
     "  -o, --output-dir OUT\n"
     "                 write QX_Map.csv into the directory OUT, which must exist;\n"
     "                 the check file is read from DIR\n"
+    "  --format FORMAT  how the findings (warnings, conflicts, fault lines, the\n"
+    "                 fault that ended a run) are written: text (the default),\n"
+    "                 json (JSON Lines), sarif (SARIF 2.1.0) or github (GitHub\n"
+    "                 Actions workflow commands)\n"
+    "  --findings FILE  write them in that format to FILE instead of standard\n"
+    "                 error, which then gets the text; a relative FILE is taken\n"
+    "                 from the directory frame was started in\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
@@ -66,7 +74,7 @@ int usage_error(const char* message) {
 // The page, when there is one, ends with the fault's plain words; then the
 // error report.
 int report(frame::CheckerState& state, const textrec::Fault& fault) {
-  textrec::flush_warnings();
+  textrec::flush_findings();
   if (state.page != nullptr) {
     textrec::Text words;
     try {
@@ -75,7 +83,7 @@ int report(frame::CheckerState& state, const textrec::Fault& fault) {
     }
     frame::end_map_report_after_fault(state, words);
   }
-  return textrec::report_fault(fault, frame::report_internal_error);
+  return textrec::finish_findings({textrec::report_fault(fault, frame::report_internal_error), false, {}});
 }
 
 int run_frame(int argc, char** argv) {
@@ -88,13 +96,17 @@ int run_frame(int argc, char** argv) {
   static frame::CheckerState state;
   static frame::PageState page;
   try {
-    textrec::Text html_path = kNotGiven;
+    textrec::Text html_path = kNotGiven, format, findings_file;
     textrec::DirectoryGiven directory;
     bool strict = false, quiet = false;
-    const int action = textrec::parse_command_line(argc, argv, kInfo, {{"--html", &html_path}},
-                                                   {{"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}},
-                                                   &directory);
+    const int action = textrec::parse_command_line(
+        argc, argv, kInfo, {{"--html", &html_path}, {"--format", &format}, {"--findings", &findings_file}},
+        {{"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}}, &directory);
     if (action != textrec::kRunProgram) return action;
+    textrec::FindingsChoice choice;
+    textrec::Text problem;
+    if (!textrec::choose_findings(format, findings_file, quiet, choice, problem))
+      return textrec::usage_error(kInfo, problem);
     if (html_path != kNotGiven) {
       if (html_path.empty()) return usage_error("option '--html' needs a file name");
       page.path = textrec::path_of_named_output(html_path);
@@ -103,13 +115,15 @@ int run_frame(int argc, char** argv) {
         return usage_error("the --html page must not replace QX_check.txt or QX_Map.csv");
       state.page = &page;
     }
-    textrec::begin_messages("frame", quiet);
+    // The findings file is an output like the others: the guard looks at it
+    // before it is created.
+    if (choice.to_file) frame::refuse_outputs_over_inputs(state, choice.file_path, choice.file_shown);
+    if (!textrec::begin_messages("frame", choice, directory.given, directory.text)) return 2;
     frame::create_checker_state(state);
     frame::run_checker(state);
-    textrec::flush_warnings();
+    const int status = strict && textrec::findings_recorded() > 0 ? 3 : 0;
     const textrec::Text verdict = frame::run_verdict(state);
-    if (!verdict.empty()) textrec::write_verdict(verdict);
-    return strict && (textrec::warnings_given() > 0 || !verdict.empty()) ? 3 : 0;
+    return textrec::finish_findings({status, true, verdict});
   } catch (const textrec::Fault& fault) {
     return report(state, fault);
   } catch (const std::bad_alloc&) {

@@ -1,9 +1,11 @@
 #include "frame/map_report.h"
 
 #include <algorithm>
+#include <span>
 
 #include "frame/page/html_page.h"
 #include "frame/sections.h"
+#include "textrec/findings.h"
 #include "textrec/short_copy.h"
 #include "textrec/text_output.h"
 #include "textrec/output_directory.h"
@@ -24,6 +26,88 @@ Text joined(std::initializer_list<std::string_view> parts) {
   Text text;
   for (std::string_view part : parts) text += part;
   return text;
+}
+
+struct FaultLineKind {
+  FaultLine kind;
+  const char* id;
+  const char* rule;
+  const char* what;               // the message, before the values
+  const char* hint;
+};
+
+constexpr FaultLineKind kFaultLineKinds[] = {
+    {FaultLine::unknown_key, "unknown-key", "a variable line without the key of its frame",
+     "the variable line does not hold the key of its frame", "write the line under its frame, or correct the key in it"},
+    {FaultLine::out_of_range, "out-of-range", "a variable line whose bit index is outside the frame map",
+     "the bit index (offset times 8 plus bit) is outside the map", "correct the offset or the bit"},
+    {FaultLine::zero_length, "zero-length", "a variable line whose length is zero or less",
+     "the length is zero or less", "give the variable its length in bits"},
+    {FaultLine::too_long, "too-long", "a variable line whose length is over 255 bits or runs past the map",
+     "the length is over 255 bits or runs past the end of the map", "correct the length, the offset or the bit"},
+    {FaultLine::unknown_type, "unknown-type", "a variable line whose type designator is not known",
+     "the type designator is not one of the known types", "correct the type designator"},
+    {FaultLine::type_too_long, "type-too-long", "a variable line whose length is over the longest of its type",
+     "the length is over the longest of the variable's type", "correct the length or the type"},
+};
+
+constexpr std::string_view kConflict = "conflict";
+
+// The finding of a fault line or a conflict, with the line, the frame and
+// the values of the variable line being handled.
+void record_line_finding(const CheckerState& state, std::string_view kind, std::string_view rule,
+                         const Text& message, std::string_view hint, int64_t related_line,
+                         std::string_view related_message, std::span<const textrec::Detail> details) {
+  const Text file = textrec::file_name_of(state.check_file);
+  textrec::Finding f;
+  f.kind = kind;
+  f.level = textrec::Level::error;
+  f.rule = rule;
+  f.file = file;
+  f.line = textrec::lines_read(state.check_file);
+  f.message = message;
+  f.hint = hint;
+  f.related_line = related_line;
+  f.related_message = related_message;
+  f.details = details;
+  textrec::record_finding(f);
+}
+
+// The frame's title without the blank its key's last comma leaves.
+std::string_view frame_named(const CheckerState& state) {
+  std::string_view title = state.current_frame.frame_title;
+  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  return title;
+}
+
+// " in frame \"NET1 PLC1 FR1\"", or nothing before the first frame.
+Text in_frame(const CheckerState& state) {
+  if (frame_named(state).empty()) return Text();
+  return " in frame " + textrec::shown(frame_named(state));
+}
+
+void record_fault_line(const CheckerState& state, FaultLine kind) {
+  const FaultLineKind* k = &kFaultLineKinds[0];
+  for (const FaultLineKind& entry : kFaultLineKinds)
+    if (entry.kind == kind) k = &entry;
+  const VariableValues& v = state.variable;
+  Text value;
+  switch (kind) {
+    case FaultLine::unknown_key: value = "key " + textrec::shown(state.current_frame.frame_key); break;
+    case FaultLine::out_of_range: value = "bit index " + std::to_string(v.bit_index) + ", the map ending at bit " +
+                                          std::to_string(state.map_size); break;
+    case FaultLine::unknown_type: value = "type designator " + textrec::shown(v.type_designator); break;
+    default: value = "length " + std::to_string(v.bit_length); break;
+  }
+  const Text message = Text(k->what) + " (" + value + ")" + in_frame(state) + ", so the variable is not placed";
+  const Text bit = std::to_string(v.bit_index), length = std::to_string(v.bit_length);
+  const bool cut = kind != FaultLine::unknown_key;
+  const textrec::Detail details[] = {{"frame", frame_named(state), false},
+                                     {"variable", state.line_text, false},
+                                     {"bit", bit, true},
+                                     {"length", length, true}};
+  record_line_finding(state, k->id, k->rule, message, k->hint, 0, {},
+                      std::span<const textrec::Detail>(details, cut ? 4 : 2));
 }
 
 // The Variable column of the variable just placed, as its row text has it.
@@ -123,8 +207,8 @@ void report_frame_title(CheckerState& state, const Text& title, std::string_view
   if (page_open(state)) show_frame_start(state, start_text, title);
 }
 
-void report_fault_line(CheckerState& state, std::initializer_list<std::string_view> items) {
-  ++state.counts.fault_lines;
+void report_fault_line(CheckerState& state, FaultLine kind, std::initializer_list<std::string_view> items) {
+  record_fault_line(state, kind);
   for (std::string_view item : items) textrec::print_item(state.map_file, item, Sep::semicolon);
   textrec::print_item(state.map_file, state.line_text, Sep::line_end);
   if (page_open(state)) {
@@ -135,7 +219,7 @@ void report_fault_line(CheckerState& state, std::initializer_list<std::string_vi
 }
 
 void report_long_fault(CheckerState& state, std::string_view message, std::string_view length_item) {
-  ++state.counts.fault_lines;
+  record_fault_line(state, FaultLine::type_too_long);
   textrec::print_item(state.map_file, message, Sep::semicolon);
   textrec::print_item(state.map_file, length_item, Sep::line_end);
   textrec::print_item(state.map_file, "Variable =", Sep::semicolon);
@@ -151,8 +235,22 @@ void report_placed_variable(CheckerState& state, int32_t first_bit) {
   show_placed_variable(state);
 }
 
-void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit) {
-  ++state.counts.conflicts;
+void report_conflict(CheckerState& state, std::string_view holder_row, int64_t holder_line, int32_t taken_bit,
+                     bool at_first_bit) {
+  {
+    const std::string_view address = address_column(state.variable);
+    const Text bit = std::to_string(taken_bit), holder = std::to_string(holder_line);
+    const Text words = "bit " + bit + " (the variable's address " + Text(address) + ")" + in_frame(state) +
+                       " is held already by the variable of line " + holder +
+                       (at_first_bit ? ", so this variable is not placed" : ", so this variable is placed short of it");
+    const textrec::Detail details[] = {{"frame", frame_named(state), false},
+                                       {"variable", state.line_text, false},
+                                       {"address", address, false},
+                                       {"bit", bit, true}};
+    record_line_finding(state, kConflict, "two variables of a frame want the same bit", words,
+                        "give one of the two variables another offset or bit, or remove the line given twice",
+                        holder_line, "the variable that holds bit " + bit, details);
+  }
   const Text& message = state.current_equipment.conflict_message;
   textrec::print_item(state.map_file, message, Sep::semicolon);
   textrec::print_item(state.map_file, holder_row, Sep::line_end);
@@ -201,14 +299,17 @@ void report_rows_as_built(CheckerState& state, const Text& rows_text, const std:
 
 Text run_verdict(const CheckerState& state) {
   const RunCounts& c = state.counts;
-  if (c.conflicts == 0 && c.fault_lines == 0) return Text();
+  const int64_t conflicts = textrec::findings_of_kind(kConflict);
+  int64_t fault_lines = 0;
+  for (const FaultLineKind& k : kFaultLineKinds) fault_lines += textrec::findings_of_kind(k.id);
+  if (conflicts == 0 && fault_lines == 0) return Text();
   Text words;
-  if (c.conflicts > 0) words = textrec::counted(c.conflicts, "conflict", "conflicts");
-  if (c.conflicts > 0 && c.fault_lines > 0) words += " and ";
-  if (c.fault_lines > 0) words += textrec::counted(c.fault_lines, "fault line", "fault lines");
+  if (conflicts > 0) words = textrec::counted(conflicts, "conflict", "conflicts");
+  if (conflicts > 0 && fault_lines > 0) words += " and ";
+  if (fault_lines > 0) words += textrec::counted(fault_lines, "fault line", "fault lines");
   return words + " among " + textrec::counted(c.placed, "variable", "variables") + " in " +
-         textrec::counted(c.frames, "frame", "frames") + " (" +
-         textrec::path_as_given(textrec::output_path("QX_Map.csv")) + ")";
+         textrec::counted(c.frames, "frame", "frames") + " (" + textrec::shown_path(textrec::output_path("QX_Map.csv")) +
+         ")";
 }
 
 void report_internal_error(const textrec::Fault& fault) {

@@ -35,17 +35,25 @@ void report_equipment_line(CheckerState& state, std::string_view equipment_text)
 // header.  start_text is the frame's start address as the title shows it.
 void report_frame_title(CheckerState& state, const Text& title, std::string_view column_header,
                         const Text& start_text);
+// The kinds of fault line; each is also a finding (textrec/findings.h) at
+// level error, with the check file's line, the frame and the values that
+// make it a fault.
+enum class FaultLine { unknown_key, out_of_range, zero_length, too_long, unknown_type, type_too_long };
+
 // A fault of a variable line on one line: the items, then the line.
-void report_fault_line(CheckerState& state, std::initializer_list<std::string_view> items);
+void report_fault_line(CheckerState& state, FaultLine kind, std::initializer_list<std::string_view> items);
 // A fault of a variable line on three lines: the message and the length
 // item; "Variable =" and the line; an empty line.
 void report_long_fault(CheckerState& state, std::string_view message, std::string_view length_item);
 // A variable took its first bit (nothing on the map; the page labels it).
 void report_placed_variable(CheckerState& state, int32_t first_bit);
 // A bit the variable of the current line wanted is held by the variable
-// of holder_row: the conflict message and holder_row; "Variable =" and
-// the line; and, when the first bit was refused, an empty line.
-void report_conflict(CheckerState& state, std::string_view holder_row, int32_t taken_bit, bool at_first_bit);
+// of holder_row (line holder_line of the check file): the conflict message
+// and holder_row; "Variable =" and the line; and, when the first bit was
+// refused, an empty line.  A finding of kind conflict at level error: two
+// variables would read the same bit.
+void report_conflict(CheckerState& state, std::string_view holder_row, int64_t holder_line, int32_t taken_bit,
+                     bool at_first_bit);
 // The frame summary is about to write the frame's rows.
 void report_summary_start(CheckerState& state);
 // A row of the summary, a gap line before it, the free-space line.
@@ -56,8 +64,8 @@ void report_free_space(CheckerState& state, std::string_view free_space_line);
 // each after its gap line, as they stand in rows_text (each line ended by
 // CR LF): the same as report_gap and report_row of each, in turn.
 void report_rows_as_built(CheckerState& state, const Text& rows_text, const std::vector<PlacedRow>& rows);
-// The verdict of a run that ended normally, from what the calls above
-// reported: "24 conflicts and 2 fault lines among 1,204 variables in 38
+// The verdict of a run that ended normally, from the findings of the
+// calls above: "24 conflicts and 2 fault lines among 1,204 variables in 38
 // frames (QX_Map.csv)"; empty when there was no conflict and no fault line.
 Text run_verdict(const CheckerState& state);
 // The error report's step: "Internal Error Number ", the error number and

@@ -22,7 +22,8 @@ namespace {
 // Names the variable that holds the taken bit, then the line that asked
 // for it; a refusal at the first bit adds an empty line.
 void write_conflict(CheckerState& state, int32_t taken_bit, bool at_first_bit) {
-  report_conflict(state, holder_row(state.occupancy, taken_bit), taken_bit, at_first_bit);
+  report_conflict(state, holder_row(state.occupancy, taken_bit), holder_line(state.occupancy, taken_bit), taken_bit,
+                  at_first_bit);
 }
 
 // Marks units[1] to units[count - 1] taken (-1) up to the first one that is
@@ -192,6 +193,7 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) 
   placed.row_size = map.row_size;
   placed.first = bit_index;
   placed.taken = 1;
+  placed.line = textrec::lines_read(state.check_file);
   char* const row_end = map.rows_text.data() + placed.row_from + placed.row_size;
   row_end[0] = '\r';
   row_end[1] = '\n';
@@ -218,12 +220,22 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) 
   if (taken < bit_length) write_conflict(state, bit_index + taken, false);
 }
 
-std::string_view holder_row(const OccupancyMap& map, int32_t bit) {
+namespace {
+
+const PlacedRow& holder(const OccupancyMap& map, int32_t bit) {
   size_t at = static_cast<size_t>(bit);
   while (at > 0 && map.units[at] < 0) --at;
-  const PlacedRow& row = map.rows[map.row_of[at]];
+  return map.rows[map.row_of[at]];
+}
+
+}  // namespace
+
+std::string_view holder_row(const OccupancyMap& map, int32_t bit) {
+  const PlacedRow& row = holder(map, bit);
   return std::string_view(map.rows_text.data() + row.row_from, row.row_size);
 }
+
+int64_t holder_line(const OccupancyMap& map, int32_t bit) { return holder(map, bit).line; }
 
 void write_pending_gap(CheckerState& state, bool free_space) {
   OccupancyMap& map = state.occupancy;

@@ -34,6 +34,8 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length);
 // took run unbroken from its first bit, and no other variable starts among
 // them, so its row is at the nearest first bit at or below the bit.
 std::string_view holder_row(const OccupancyMap& map, int32_t bit);
+// The check file's line of that variable.
+int64_t holder_line(const OccupancyMap& map, int32_t bit);
 
 // Writes the gap line for pending_gap (the free-space line when
 // free_space is set) and sets it to 0, when it is above 0 and the frame has

@@ -498,7 +498,7 @@ int find_frame_part(CheckerState& state, int& c1_index) {
   int key_comma_index = -1;
   int k = find_key(state, key_comma_index);
   if (k == 0) {
-    report_fault_line(state, {"Cannot find  ", key, " "});
+    report_fault_line(state, FaultLine::unknown_key, {"Cannot find  ", key, " "});
     return 0;
   }
   int e = k + textrec::text_length(key) - 1;
@@ -559,18 +559,18 @@ int find_frame_part(CheckerState& state, int& c1_index) {
   textrec::set_section(section::kLengthChecks);
   v.bit_index = static_cast<int64_t>(v.offset) * 8 + v.bit;
   if (v.bit_index < 0 || v.bit_index > state.map_size) {
-    report_fault_line(state, {"Adress Out of range index ", number_item(v.bit_index), " "});
+    report_fault_line(state, FaultLine::out_of_range, {"Adress Out of range index ", number_item(v.bit_index), " "});
     return false;
   }
   int c4 = listed ? listed_comma(i4) : next_comma(state, line, c3);
   v.bit_length = field_int16(field(c3, c4));
   // A negative length is refused like a zero one.
   if (v.bit_length <= 0) {
-    report_fault_line(state, {state.current_equipment.zero_length_message, " "});
+    report_fault_line(state, FaultLine::zero_length, {state.current_equipment.zero_length_message, " "});
     return false;
   }
   if (v.bit_length > 255 || v.bit_index + v.bit_length > state.map_size) {
-    report_fault_line(state, {state.current_equipment.too_long_message, number_item(v.bit_length), "  "});
+    report_fault_line(state, FaultLine::too_long, {state.current_equipment.too_long_message, number_item(v.bit_length), "  "});
     return false;
   }
   return true;
@@ -662,7 +662,7 @@ bool form_address_column(CheckerState& state) {
   const TypeEntry* type = find_type(v.type_designator);
   if (type == nullptr) {
     textrec::set_section(section::kTextAddress);
-    report_fault_line(state, {"Unknown Type  ", v.type_designator, "  "});
+    report_fault_line(state, FaultLine::unknown_type, {"Unknown Type  ", v.type_designator, "  "});
     v.address_size = 0;
     return true;
   }

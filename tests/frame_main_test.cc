@@ -53,7 +53,8 @@ TEST(FrameMain, PlainWordsOnStandardError) {
     if (c.check) write_file(dir + "/QX_check.txt", c.check);
     const test_support::RunResult r = run_program(FRAME_BIN, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
+    // (A fault line before the fault is listed before its words.)
+    EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
   }
 }
 
@@ -64,7 +65,15 @@ TEST(FrameMain, VerdictStrictAndQuiet) {
   const std::string frame =
       "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,250,X,10,DB WORD,,4#1\r\n\r\n\r\n";
   const std::string variable = "REG,C,Z,V,,,,,\"V\",N,P,F,I,0,0,16,\r\n";
-  const std::string verdict = "frame: 2 conflicts and 1 fault line among 202 variables in 2 frames (QX_Map.csv)\n";
+  const std::string conflict =
+      ": error: bit 0 (the variable's address 10) in frame \"N P F\" is held already by the variable of line 9, so "
+      "this variable is not placed; give one of the two variables another offset or bit, or remove the line given "
+      "twice\n";
+  const std::string verdict =
+      "frame: QX_check.txt:10" + conflict + "frame: QX_check.txt:11" + conflict +
+      "frame: QX_check.txt:217: error: the type designator is not one of the known types (type designator \"Q\") in "
+      "frame \"N P F\", so the variable is not placed; correct the type designator\n"
+      "frame: 2 conflicts and 1 fault line among 202 variables in 2 frames (QX_Map.csv)\n";
   std::string many;
   for (int i = 0; i < 200; ++i) many += "REG,C,Z,V" + std::to_string(i) + ",,,,,\"V\",N,P,F,I," + std::to_string(2 * i) + ",0,16,\r\n";
   // Two conflicts in the first frame; in the second 200 variables and one of an unknown type (placed, and
@@ -117,7 +126,8 @@ TEST(FrameMain, FullDiskIsReported) {
       r.out, test_support::console_prefix(61, 20),
       "\r\nFatal fault: error 61 at line 20 in the report of error 61 at line 20\r\n"))
       << r.out;
-  EXPECT_EQ(r.err, "frame: QX_Map.csv: disk full: the output could not be written (error 61, line 20)\n");
+  EXPECT_TRUE(r.err.ends_with("\nframe: QX_Map.csv: disk full: the output could not be written (error 61, line 20)\n"))
+      << r.err;
 }
 
 // Under a limit on address space (ulimit -v) frame writes the same map:

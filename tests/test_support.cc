@@ -361,4 +361,16 @@ std::string fixture_case_name(const std::string& case_dir) {
   return name;
 }
 
+std::string sarif_schema() {
+  const std::string schema = SARIF_SCHEMA;
+  return file_exists(schema) ? schema : std::string();
+}
+
+std::string findings_file_problems(const std::string& format, const std::string& path) {
+  std::vector<std::string> args = {std::string(TEST_TOOLS_DIR) + "/check_findings.py", format, path};
+  if (format == "sarif") args.push_back(sarif_schema());
+  const RunResult r = run_program("python3", "/", args);
+  return r.status == 0 ? std::string() : "check_findings.py " + format + ": " + r.out + r.err;
+}
+
 }  // namespace test_support

@@ -89,4 +89,11 @@ std::string check_fixture_in_output_directory(const std::string& binary, const s
 // A gtest parameter name for a case directory: its last part.
 std::string fixture_case_name(const std::string& case_dir);
 
+// The problems tests/tools/check_findings.py finds in a findings file of
+// `format` ("json" or "sarif"), empty when none.  The SARIF check needs the
+// schema: sarif_schema() is its path, or empty text when ../shared (beside
+// the repository) is absent, and the check is then to be skipped.
+std::string findings_file_problems(const std::string& format, const std::string& path);
+std::string sarif_schema();
+
 }  // namespace test_support

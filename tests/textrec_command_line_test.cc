@@ -3,6 +3,9 @@
 // TOOLS_EXE_<name> set the same cases run on the Windows build under Wine,
 // and then also through cmd.exe.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -58,6 +61,19 @@ std::string project_named(const Program& p, const std::string& name) {
   mkdir((base + "/" + name).c_str(), 0755);
   test_support::copy_dir(std::string(FIXTURE_DIR) + "/" + p.fixture + "/input", base + "/" + name);
   return base;
+}
+
+// Every finding of standard error names its file under `shown`, the
+// directory as given (and a separator), and the verdict names the map or
+// log under `outputs_shown` (the same, without an output directory).
+void expect_named_under(const Program& p, const std::string& standard_error, const std::string& shown,
+                        const std::string& outputs_shown) {
+  std::string verdict = p.verdict;
+  verdict.insert(verdict.rfind('(') + 1, outputs_shown);
+  const std::string err = lf_lines(standard_error);
+  ASSERT_TRUE(err.ends_with(verdict)) << err;
+  for (size_t at = 0; at < err.size() - verdict.size(); at = err.find('\n', at) + 1)
+    EXPECT_EQ(err.substr(at, std::strlen(p.name) + 2 + shown.size()), std::string(p.name) + ": " + shown) << err;
 }
 
 class CommandLine : public testing::TestWithParam<Program> {};
@@ -132,7 +148,9 @@ TEST_P(CommandLine, DirectoryNamedInAnyScript) {
     const RunResult r = test_support::run_program(p.binary, base, args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(lf_lines(r.err), p.verdict);
+    // The system's separator after the directory as given.
+    const std::string shown = name + (windows_build(p) ? "\\" : "/");
+    expect_named_under(p, r.err, shown, shown);
     EXPECT_EQ(fixture_differences(case_dir, base + "/" + name), "");
     if (args.size() > 1) {
       EXPECT_TRUE(test_support::file_exists(base + "/" + page));
@@ -155,9 +173,8 @@ TEST_P(CommandLine, OutputDirectoryNamedAsGiven) {
   mkdir((base + "/" + out).c_str(), 0755);
   const RunResult r = test_support::run_program(p.binary, base, {"-o", out, "Станция №2"});
   EXPECT_EQ(r.status, 0);
-  std::string verdict = p.verdict;
-  verdict.insert(verdict.rfind('(') + 1, out + (windows_build(p) ? "\\" : "/"));
-  EXPECT_EQ(lf_lines(r.err), verdict);
+  const std::string separator = windows_build(p) ? "\\" : "/";
+  expect_named_under(p, r.err, "Станция №2" + separator, out + separator);
   EXPECT_EQ(test_support::list_dir(base + "/" + out), test_support::list_dir(case_dir + "/expected"));
   for (const std::string& name : test_support::list_dir(case_dir + "/expected"))
     EXPECT_TRUE(test_support::read_file(base + "/" + out + "/" + name) ==
@@ -179,12 +196,13 @@ TEST_P(CommandLine, ThroughCmdOnWindows) {
   struct Case {
     std::string name;
     std::string argument;   // as written in the batch file
+    std::string shown;      // as the messages show it
   } cases[] = {
-      {"My Projects/Boiler house 2", "\"My Projects\\Boiler house 2\\\""},
-      {"Boiler house 2", "\"%TOOLS_DIR%\\\""},
-      {"Станция №2", "\"%TOOLS_DIR%\\\""},
-      {"水处理", "%TOOLS_DIR%"},
-      {"水处理", ".\\%TOOLS_DIR%\\"},
+      {"My Projects/Boiler house 2", "\"My Projects\\Boiler house 2\\\"", "My Projects\\Boiler house 2\\"},
+      {"Boiler house 2", "\"%TOOLS_DIR%\\\"", "Boiler house 2\\"},
+      {"Станция №2", "\"%TOOLS_DIR%\\\"", "Станция №2\\"},
+      {"水处理", "%TOOLS_DIR%", "水处理\\"},
+      {"水处理", ".\\%TOOLS_DIR%\\", ".\\水处理\\"},
   };
   // The environment reaches cmd.exe in UTF-16 by the locale's character set.
   setenv("LC_ALL", "C.UTF-8", 1);
@@ -199,7 +217,7 @@ TEST_P(CommandLine, ThroughCmdOnWindows) {
     const RunResult r = test_support::run_program(command[0], base, {command.begin() + 1, command.end()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(lf_lines(r.err), p.verdict);
+    expect_named_under(p, r.err, c.shown, c.shown);
     EXPECT_EQ(fixture_differences(case_dir, base + "/" + c.name), "");
   }
 }

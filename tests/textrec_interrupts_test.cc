@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -33,7 +34,8 @@ struct Interrupted {
 // background job of a script).
 enum class Start { usual, without_output_and_error, hangup_and_interrupt_ignored };
 
-pid_t start_program(const char* binary, const std::string& dir, const std::string& err_path, Start start) {
+pid_t start_program(const char* binary, const std::string& dir, const std::string& err_path, Start start,
+                    const std::vector<std::string>& args = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -52,7 +54,10 @@ pid_t start_program(const char* binary, const std::string& dir, const std::strin
       signal(SIGINT, SIG_IGN);
     }
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(binary, binary, static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(binary)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary, argv.data());
     _exit(127);
   }
   return pid;
@@ -81,11 +86,12 @@ Interrupted ending(pid_t pid, const std::string& err_path) {
 // outlives the signals gets the same lines again and the end of the pipe.
 Interrupted interrupt_run(const char* binary, const std::string& dir, const std::string& pipe_name,
                           const std::string& head, const std::string& line, int lines, const std::string& output,
-                          std::initializer_list<int> signals, Start start = Start::usual) {
+                          std::initializer_list<int> signals, Start start = Start::usual,
+                          const std::vector<std::string>& args = {}) {
   signal(SIGPIPE, SIG_IGN);  // a program that ended early must fail the test, not end it
   const std::string pipe_path = dir + "/" + pipe_name, err_path = make_scratch_dir() + "/err";
   if (mkfifo(pipe_path.c_str(), 0644) != 0) return {};
-  const pid_t pid = start_program(binary, dir, err_path, start);
+  const pid_t pid = start_program(binary, dir, err_path, start, args);
   const int fd = open(pipe_path.c_str(), O_WRONLY);  // waits for the program to open it
   std::string bytes;
   for (int i = 0; i < lines; ++i) bytes += line;
@@ -151,7 +157,9 @@ TEST(Interrupts, SignalsIgnoredAtTheStartStayIgnored) {
   const Interrupted r = interrupt_run(FRAME_BIN, dir, "QX_check.txt", kFrameHead, kFrameLine, 50000, "QX_Map.csv",
                                       {SIGHUP, SIGINT}, Start::hangup_and_interrupt_ignored);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "frame: 99,999 conflicts among 1 variable in 1 frame (QX_Map.csv)\n");
+  EXPECT_TRUE(r.err.ends_with("\nframe: 99,979 more errors not listed here (--format json lists every one)\n"
+                              "frame: 99,999 conflicts among 1 variable in 1 frame (QX_Map.csv)\n"))
+      << r.err;
   const std::string map = read_file(dir + "/QX_Map.csv");
   EXPECT_EQ(map.substr(map.size() - 2), "\r\n");
   const std::string again = make_scratch_dir();
@@ -191,6 +199,30 @@ TEST(Interrupts, AnOutputBeingOpenedIsNamed) {
   const Interrupted r = ending(pid, err_path);
   EXPECT_EQ(r.status, 143);
   EXPECT_EQ(r.err, "frame: stopped by SIGTERM while writing QX_Map.csv, which is incomplete; no input was changed\n");
+}
+
+// A findings file stopped by a signal still says that the run did not
+// finish: JSON Lines end with the verdict line of the signal's status, a
+// SARIF log is whole and its invocation did not succeed.
+TEST(Interrupts, LeaveAFindingsFileThatSaysTheRunDidNotFinish) {
+  for (const char* format : {"json", "sarif"}) {
+    SCOPED_TRACE(format);
+    const std::string dir = make_scratch_dir(), found = make_scratch_dir() + "/found";
+    // Every variable line after the first is a conflict: a finding each.
+    const Interrupted r = interrupt_run(FRAME_BIN, dir, "QX_check.txt", kFrameHead, kFrameLine, 3000, "QX_Map.csv",
+                                        {SIGTERM}, Start::usual, {"--format", format, "--findings", found});
+    EXPECT_EQ(r.status, 143);
+    const std::string bytes = read_file(found);
+    if (std::string(format) == "json") {
+      EXPECT_TRUE(bytes.ends_with("\n{\"type\":\"verdict\",\"program\":\"frame\",\"finished\":false,\"status\":143,"
+                                  "\"stopped_by\":\"signal\"}\n"))
+          << bytes.substr(bytes.size() > 300 ? bytes.size() - 300 : 0);
+      EXPECT_EQ(test_support::findings_file_problems("json", found), "");
+    } else {
+      EXPECT_NE(bytes.find("\"invocations\":[{\"executionSuccessful\":false,\"exitCode\":143}]}]}\n"), std::string::npos);
+      if (!test_support::sarif_schema().empty()) EXPECT_EQ(test_support::findings_file_problems("sarif", found), "");
+    }
+  }
 }
 
 }  // namespace

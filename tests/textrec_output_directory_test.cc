@@ -48,7 +48,7 @@ TEST(OutputDirectory, NamesAndMessages) {
 // open: its name with the directory as given.
 TEST(OutputDirectory, InterruptNamesTheOutputAsGiven) {
   const std::string out = make_scratch_dir();
-  textrec::begin_messages("twingen", false);
+  textrec::begin_messages("twingen", textrec::FindingsChoice(), false, "");
   textrec::set_output_directory(out, "build/out");
   textrec::open_text_file(textrec::output_path("varexp.int"), 9, textrec::FileMode::output);
   std::string said;
@@ -152,10 +152,15 @@ TEST(OutputDirectory, RenameAndStaleFilesInTheOutputDirectory) {
   for (int field = 10; field <= 160; ++field) rejected += field == 17 ? ",EX" : field == 30 ? ",E" : ",f";
   write_file(p.in + "/varexp.dat", rejected + "\r\n");
   EXPECT_EQ(run_program(TWINGEN_BIN, p.base, {"-o", "out", "--replace", "in"}).err,
+            "twingen: in/varexp.dat:1: error: the record is rejected into simul.err: its field 17, the source letter, "
+            "reads \"EX\" and is not the letter \"E\" alone, while \",E,\" stands further on in the record; look for "
+            "a comma too many or too few before field 17 (a quoted text with a comma shifts the fields)\n"
             "twingen: 1 of 1 variable record rejected (out/simul.err)\n");
   write_file(p.in + "/QX_check.txt",
              "English\r\nSTART_FRAME\r\nK\r\n0,1,x,0,W,,\r\n\r\n\r\nREG,C,Z,V,,,,,\"V\",N,P,F,I,0,0,16,\r\n");
   EXPECT_EQ(run_program(FRAME_BIN, p.base, {"-o", "out", "in"}).err,
+            "frame: in/QX_check.txt:7: error: the variable line does not hold the key of its frame (key \"K\") in "
+            "frame \"K\", so the variable is not placed; write the line under its frame, or correct the key in it\n"
             "frame: 1 fault line among 0 variables in 1 frame (out/QX_Map.csv)\n");
 }
 
@@ -216,7 +221,7 @@ TEST(OutputDirectory, ThePageOfFrame) {
 TEST(OutputDirectory, TheInputDirectoryItself) {
   const Place p = two_directories({{"QX_check.txt", "English \r\n"}});
   const std::string warning =
-      "frame: QX_check.txt:1: warning: the language line \"English \" is not exactly English, so the map is in "
+      "frame: in/QX_check.txt:1: warning: the language line \"English \" is not exactly English, so the map is in "
       "French; write English alone on the first line, without blanks\n";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-o", "in", "in"}, {"-o", "./out/../in/", "in"}, {"-o", p.in, "in"}}) {

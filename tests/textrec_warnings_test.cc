@@ -115,7 +115,7 @@ TEST(Warnings, OneOfAKindPerFileWithACount) {
   EXPECT_EQ(r.err,
             "twingen: varexp.dat:1: warning: the double-quoted text \"a, b\" holds a comma, but fields are cut at "
             "every comma, quoted or not, so the fields after it are shifted; remove the comma from the text (3 "
-            "lines like this in the file; the first is shown)\n"
+            "lines like this in the file: 1, 2 and 3)\n"
             "twingen: comm.dat:1: warning: the double-quoted text \"x, y\" holds a comma, but fields are cut at "
             "every comma, quoted or not, so the fields after it are shifted; remove the comma from the text\n");
 }
@@ -141,6 +141,12 @@ TEST(Warnings, ComeBeforeTheFaultTheyExplain) {
   EXPECT_EQ(f.err,
             "frame: QX_check.txt:9: warning: the line \"START_FRAME \" is not the section word START_FRAME (blanks "
             "or letter case differ), so it is read as a variable line; write the word exactly, alone on its line\n"
+            "frame: QX_check.txt:9: error: the variable line does not hold the key of its frame (key "
+            "\"NET1,PLC1,FR1,\") in frame \"NET1 PLC1 FR1\", so the variable is not placed; write the line under "
+            "its frame, or correct the key in it\n"
+            "frame: QX_check.txt:10: error: the variable line does not hold the key of its frame (key "
+            "\"NET1,PLC1,FR1,\") in frame \"NET1 PLC1 FR1\", so the variable is not placed; write the line under "
+            "its frame, or correct the key in it\n"
             "frame: 2 fault lines among 0 variables in 1 frame (QX_Map.csv)\n");
 }
 

@@ -150,7 +150,9 @@ TEST(TwingenFaultInjection, OutputOnAFullDisk) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(test_support::is_report_console(r.out, test_support::console_prefix(61, c.error_line), "\a\a"))
         << r.out;
-    EXPECT_EQ(r.err.substr(0, 9 + std::string(c.output).size()), "twingen: " + std::string(c.output));
+    // The fault's words are the last line (rejected records are listed before it).
+    const size_t last = r.err.rfind('\n', r.err.size() - 2) + 1;
+    EXPECT_EQ(r.err.substr(last, 9 + std::string(c.output).size()), "twingen: " + std::string(c.output)) << r.err;
     expect_outputs(dir, clean[c.large], c.stage, c.at_stage_end, c.stage + 1, c.output);
     if (c.large && c.stage == 0) {
       // What the other variable files took before the fault reached the disk.
@@ -298,8 +300,10 @@ TEST(TwingenFaultInjection, LowMemory) {
       ++short_runs;
       ASSERT_EQ(r.status, 1) << r.err;
       EXPECT_EQ(r.out.substr(0, 28), test_support::console_prefix(14, 0).substr(0, 28)) << r.out;
-      EXPECT_EQ(r.err.rfind("twingen: out of memory (error 14, line ", 0), 0u) << r.err;
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+      // The last line (the records rejected before the fault are listed before it).
+      const size_t last = r.err.size() < 2 ? 0 : r.err.rfind('\n', r.err.size() - 2) + 1;
+      EXPECT_EQ(r.err.rfind("twingen: out of memory (error 14, line ", last), last) << r.err;
+      EXPECT_EQ(r.err.back(), '\n') << r.err;
       for (const auto& [name, bytes] : left) {
         SCOPED_TRACE(name);
         const std::string expected = inputs.count(name) != 0 ? inputs.at(name)

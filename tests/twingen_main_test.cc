@@ -86,7 +86,12 @@ TEST(TwingenMain, VerdictStrictAndQuiet) {
   for (int i = 0; i < 1200; ++i) records += variable_record("E");
   // Field 17 "EX" with a later field exactly "E": rejected.
   const std::string rejected = records + variable_record("EX", "E") + variable_record("EX", "E") + records;
-  const std::string verdict = "twingen: 2 of 2,402 variable records rejected (simul.err)\n";
+  const std::string reason =
+      ": error: the record is rejected into simul.err: its field 17, the source letter, reads \"EX\" and is not the "
+      "letter \"E\" alone, while \",E,\" stands further on in the record; look for a comma too many or too few "
+      "before field 17 (a quoted text with a comma shifts the fields)\n";
+  const std::string verdict = "twingen: varexp.dat:1201" + reason + "twingen: varexp.dat:1202" + reason +
+                              "twingen: 2 of 2,402 variable records rejected (simul.err)\n";
   const std::string warning =
       "twingen: simul.err: warning: no record was rejected in this run, so this simul.err is left from an "
       "earlier run and does not describe this one; delete it\n";

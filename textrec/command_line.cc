@@ -16,12 +16,6 @@ namespace {
 
 Text g_start_directory;
 
-int usage_error(const ProgramInfo& info, const Text& message) {
-  const Text name = info.name;
-  platform::write_message(name + ": " + message + "\nTry '" + name + " --help' for more information.\n");
-  return 2;
-}
-
 // Matches "--name VALUE" and "--name=VALUE"; advances i past the value.
 // Returns 1 when taken, 0 when not this option, -1 when the value is missing.
 int take_value_option(int argc, char** argv, int& i, const ValueOption& option) {
@@ -55,6 +49,12 @@ int check_output_directory(const ProgramInfo& info, const Text& given, bool dire
 }
 
 }  // namespace
+
+int usage_error(const ProgramInfo& info, const Text& message) {
+  const Text name = info.name;
+  platform::write_message(name + ": " + message + "\nTry '" + name + " --help' for more information.\n");
+  return 2;
+}
 
 int parse_command_line(int argc, char** argv, const ProgramInfo& info,
                        std::initializer_list<ValueOption> options, std::initializer_list<FlagOption> flags,

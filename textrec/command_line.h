@@ -52,6 +52,10 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
                        std::initializer_list<ValueOption> options = {},
                        std::initializer_list<FlagOption> flags = {}, DirectoryGiven* directory = nullptr);
 
+// Writes "PROGRAM: MESSAGE" and the hint to --help on standard error;
+// returns the usage error's status, 2.
+int usage_error(const ProgramInfo& info, const Text& message);
+
 // A path given on the command line, made absolute against the directory the
 // program was started in, so that it still names the same file after DIR
 // has been entered.

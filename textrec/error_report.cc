@@ -4,6 +4,7 @@
 
 #include "textrec/file_table.h"
 #include "textrec/output_directory.h"
+#include "textrec/findings.h"
 #include "textrec/platform.h"
 #include "textrec/text_output.h"
 
@@ -60,11 +61,34 @@ void write_fatal_message(const Fault& inner, const Fault& outer) {
   }
 }
 
+// The plain words go out as the run's last finding, which the writers
+// show at once; before the writers are started (a fault while the command
+// line is read), straight on standard error.
 void write_plain_words(const Fault& fault) {
   if (g_program == nullptr) return;
   std::fflush(stdout);
   try {
-    platform::write_message(describe_fault(g_program, fault, g_explain) + "\n");
+    if (!findings_have_sinks()) {
+      platform::write_message(describe_fault(g_program, fault, g_explain) + "\n");
+      return;
+    }
+    const Text message = fault_words(fault, g_explain) + " (error " + std::to_string(fault.error_number) +
+                         ", line " + std::to_string(fault.error_line) + ")";
+    const Text kind = "fault-" + std::to_string(fault.error_number);
+    const Text rule = "the run was ended by error " + std::to_string(fault.error_number) + ": " +
+                      error_meaning(fault.error_number);
+    const Text number = std::to_string(fault.error_number), line = std::to_string(fault.error_line);
+    const Detail details[] = {{"error", number, true}, {"error_line", line, true}};
+    Finding f;
+    f.kind = kind;
+    f.level = Level::error;
+    f.rule = rule;
+    f.file = fault.file_name;
+    f.line = fault.file_name.empty() ? 0 : fault.input_line;
+    f.message = message;
+    f.details = details;
+    f.ends_run = true;
+    record_finding(f);
   } catch (const std::bad_alloc&) {
     // No memory for the line: the fault's own words, without its file.
     char line[320];
@@ -88,20 +112,24 @@ void set_report_program(const char* program, const char* (*explain)(const Fault&
   g_explain = explain;
 }
 
+Text fault_words(const Fault& fault, const char* (*explain)(const Fault&)) {
+  if (!fault.words.empty()) return fault.words;
+  const char* words = explain ? explain(fault) : nullptr;
+  return words ? words : error_meaning(fault.error_number);
+}
+
 Text describe_fault(const char* program, const Fault& fault, const char* (*explain)(const Fault&)) {
   Text line(program);
   line += ": ";
   if (!fault.file_name.empty()) {
-    line += path_as_given(fault.file_name);
+    line += shown_path(fault.file_name);
     if (fault.input_line > 0) {
       line += ':';
       line += std::to_string(fault.input_line);
     }
     line += ": ";
   }
-  const char* words = fault.words.empty() && explain ? explain(fault) : nullptr;
-  if (!fault.words.empty()) line += fault.words;
-  else line += words ? words : error_meaning(fault.error_number);
+  line += fault_words(fault, explain);
   line += " (error " + std::to_string(fault.error_number) + ", line " + std::to_string(fault.error_line) + ")";
   return line;
 }

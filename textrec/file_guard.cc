@@ -100,4 +100,18 @@ void refuse_outputs_over_inputs(std::initializer_list<const char*> outputs,
                             std::vector<Text>(inputs.begin(), inputs.end()));
 }
 
+void refuse_own_file_as(const Text& path, const Text& shown, const char* option, const std::vector<Text>& outputs,
+                        const std::vector<Text>& inputs) {
+  const auto refuse = [&](const char* what, const Text& own) {
+    raise_explained_fault(75, shown,
+                          "the file of " + Text(option) + " would be " + what + path_as_given(own) +
+                              " of this run, and writing it would destroy that file; nothing was written: name "
+                              "another file");
+  };
+  for (const Text& input : inputs)
+    if (would_replace(path, input)) refuse("the input ", input);
+  for (const Text& output : outputs)
+    if (would_replace(path, output_path(output))) refuse("the output ", output_path(output));
+}
+
 }  // namespace textrec

@@ -32,6 +32,14 @@ bool would_replace(const Text& path, const Text& own);
 // Outputs are bare names, taken in the output directory
 // (output_directory.h), or paths.
 void refuse_outputs_that_clash(const std::vector<Text>& outputs, const std::vector<Text>& inputs);
+// Before an output that the person named (`path`, shown as `shown`, the
+// file of `option`) is created: error 75 when it names one of the run's
+// own files in any letter case, an output of `outputs` (bare names, in the
+// output directory) or an input of `inputs`; the words say which, and
+// nothing is created or changed.  (Links to them are
+// refuse_outputs_that_clash's to find.)
+void refuse_own_file_as(const Text& path, const Text& shown, const char* option, const std::vector<Text>& outputs,
+                        const std::vector<Text>& inputs);
 // The same for outputs and inputs of fixed names.
 void refuse_outputs_over_inputs(std::initializer_list<const char*> outputs,
                                 std::initializer_list<const char*> inputs);

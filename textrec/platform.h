@@ -61,6 +61,12 @@ inline constexpr char kPathSeparator = '/';
 #endif
 // Whether a name stands for an existing directory (links followed).
 bool names_directory(const char* name);
+// The findings file (findings_output.cc): an interrupt ends it with the
+// whole findings of `buffer` from `flushed` to `committed` and the text of
+// set_findings_tail, around the exit status.  fd -1: there is none.
+void set_findings_file(int fd, const char* buffer);
+void set_findings_buffer_state(size_t flushed, size_t committed);
+void set_findings_tail(const std::string& before_status, const std::string& after_status);
 // Interrupts (SIGINT, SIGTERM, SIGHUP; Ctrl+C and Ctrl+Break on Windows)
 // write `head`, the signal's name and then the text last given to
 // set_stop_text on standard error, and end the program with 128 plus the

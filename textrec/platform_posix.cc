@@ -185,9 +185,19 @@ void write_all(const char* text, size_t size) {
   }
 }
 
+void write_all_to(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, text, size);
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
 void on_stop_signal(int signal_number) {
   const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
   stop_text::write_message(name, write_all);
+  stop_text::write_findings_end(128 + signal_number, write_all_to);
   _exit(128 + signal_number);
 }
 

@@ -155,6 +155,7 @@ int rename_replacing(const char* old_name, const char* new_name) {
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+
 namespace {
 
 void write_all(const char* text, size_t size) {
@@ -173,6 +174,9 @@ BOOL WINAPI on_console_event(DWORD event) {
     default: return FALSE;
   }
   stop_text::write_message(name, write_all);
+  stop_text::write_findings_end(128 + number, [](int fd, const char* bytes, size_t size) {
+    _write(fd, bytes, static_cast<unsigned>(size));
+  });
   ExitProcess(static_cast<UINT>(128 + number));
   return TRUE;
 }

@@ -46,6 +46,58 @@ inline void set_text(const std::string& text) {
   b.current.store(next);
 }
 
+// The findings file of the run, when one is written (findings_output.cc):
+// its descriptor, the bytes of its buffer that hold whole findings not yet
+// written out (flushed to committed), and the text that ends the file as a
+// run that did not finish, in two parts around the exit status.  The tail
+// lives in two buffers like the text above.
+struct FindingsEnd {
+  std::atomic<int> fd{-1};
+  const char* buffer = nullptr;
+  std::atomic<size_t> flushed{0};
+  std::atomic<size_t> committed{0};
+  char tails[2][kTextSize];
+  size_t before_status[2] = {0, 0};
+  size_t sizes[2] = {0, 0};
+  std::atomic<int> current{0};
+};
+
+inline FindingsEnd& findings_end() {
+  static FindingsEnd f;
+  return f;
+}
+
+// The tail of an unfinished findings file: `before`, the exit status, `after`.
+inline void set_findings_tail(const std::string& before, const std::string& after) {
+  FindingsEnd& f = findings_end();
+  const int next = 1 - f.current.load();
+  f.before_status[next] = copy_cut(f.tails[next], kTextSize, before);
+  f.sizes[next] = f.before_status[next] +
+                  copy_cut(f.tails[next] + f.before_status[next], kTextSize - f.before_status[next], after);
+  f.current.store(next);
+}
+
+// Ends the findings file, when there is one, as a run stopped with
+// `status`: the whole findings still in its buffer, then the tail.
+// `write` (async-signal-safe) takes a descriptor and bytes.
+template <class WriteTo>
+void write_findings_end(int status, WriteTo write) {
+  FindingsEnd& f = findings_end();
+  const int fd = f.fd.load();
+  if (fd < 0) return;
+  const size_t from = f.flushed.load(), to = f.committed.load();
+  if (f.buffer != nullptr && from < to) write(fd, f.buffer + from, to - from);
+  const int current = f.current.load();
+  write(fd, f.tails[current], f.before_status[current]);
+  char digits[12];
+  size_t n = 0;
+  unsigned value = status < 0 ? 0u : static_cast<unsigned>(status);
+  do digits[sizeof digits - ++n] = static_cast<char>('0' + value % 10);
+  while ((value /= 10) != 0 && n < sizeof digits);
+  write(fd, digits + sizeof digits - n, n);
+  write(fd, f.tails[current] + f.before_status[current], f.sizes[current] - f.before_status[current]);
+}
+
 // The whole message, written by `write` (an async-signal-safe writer of
 // bytes), with the signal's name in the middle.
 template <class Write>

@@ -71,13 +71,16 @@ int32_t free_stack_space();
 // Returns the exit status (1).
 int report_fault(const Fault& fault, void (*program_steps)(const Fault&));
 
-// When a program has named itself, the report also writes one line on
-// standard error that says in plain words what went wrong, e.g.
+// When a program has named itself, the report also records the fault as the
+// run's last finding (findings.h, kind "fault-N"), which the text shows as
+// one line on standard error that says in plain words what went wrong, e.g.
 //   twingen: param.dat: file not found (error 53, line 14)
+// (the file as the person sees it, with the directory given).
 // `explain` may give better words for a fault than the error number's
 // (it returns null to keep them).
 void set_report_program(const char* program, const char* (*explain)(const Fault&) = nullptr);
-// That line, without its line end.
+// That line, without its line end; and its words alone.
+Text fault_words(const Fault& fault, const char* (*explain)(const Fault&) = nullptr);
 Text describe_fault(const char* program, const Fault& fault, const char* (*explain)(const Fault&) = nullptr);
 // The plain meaning of an error number.
 const char* error_meaning(int error_number);

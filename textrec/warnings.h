@@ -1,27 +1,24 @@
-// Warnings and the verdict line on standard error.
-//
-// A warning tells the person about input that the programs read as the
-// line and field rules say, but that is most likely not what was meant: one
-// line each, "PROGRAM: FILE:LINE: warning: WORDS", with what to do about it.
+// Warnings: input that the programs read as the line and field rules say,
+// but that is most likely not what was meant.  Each occurrence is a finding
+// of the stream (findings.h) at level warning, with its kind, its file and
+// line, what was found and what to do about it; the writers decide how it
+// is shown (the text gives one line per kind and file, with the count).
 // Warnings change no output byte and no exit status by themselves.
-//
-// At most one warning of a kind is given per file: a later occurrence only
-// counts, and the warning then says how many lines it concerns.  So they
-// are collected while the run goes on and written by flush_warnings, at the
-// end of the run or before the error report.  With quiet set nothing is
-// written, but warnings are still counted.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "textrec/findings_writers.h"
 #include "textrec/text_input.h"
 
 namespace textrec {
 
-// Names the program for every message; quiet: write no warnings and no
-// verdict.  Also makes interrupts say which outputs they leave incomplete.
-void begin_messages(const char* program, bool quiet);
+// Starts the messages of a run: the stream of findings with the directory
+// as the person gave it (directory_given false: none) and the writers of
+// `choice`; also makes interrupts say which outputs they leave incomplete.
+// False when the findings file cannot be created (said on standard error).
+bool begin_messages(const char* program, const FindingsChoice& choice, bool directory_given, const Text& directory);
 
 // The kinds of warning, with their texts in warnings.cc.
 // A file read by lines whose line ends are line feeds alone.
@@ -46,13 +43,10 @@ void warn_old_error_log(const Text& file);
 // record was read from, by its number).
 void check_quoted_comma(int file_number, std::string_view record);
 
-// Writes the warnings collected so far, in the order they first arose.
-void flush_warnings();
-// Warnings given in this run, written or not.
-int64_t warnings_given();
+// A text from the input as a message quotes it: in double quotes, at most
+// 40 bytes, control bytes by name.
+Text shown(std::string_view text);
 
-// The run's verdict: "PROGRAM: WORDS" on standard error, unless quiet.
-void write_verdict(const Text& words);
 // A count with a comma between thousands: 1,204.
 Text count_text(int64_t n);
 // A count and its noun: "1 conflict", "24 conflicts".

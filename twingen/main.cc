@@ -12,7 +12,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: twingen [--replace] [--strict] [-q] [-o OUT] [DIR]\n"
+    "Usage: twingen [--replace] [--strict] [-q] [-o OUT] [--format FORMAT]\n"
+    "               [--findings FILE] [DIR]\n"
     "Write the simulation variant of the SCADA project exported in DIR (default:\n"
     "the current directory).\n"
     "\n"
@@ -27,12 +28,19 @@ const char kUsage[] =
     "                 run (without it that run stops with error 58)\n"
     "  --strict       end with status 3 when the run gave a warning or rejected\n"
     "                 a record\n"
-    "  -q, --quiet    write no warnings and no verdict line (faults are still\n"
-    "                 reported)\n"
+    "  -q, --quiet    write no warnings and no verdict line on standard error\n"
+    "                 (faults are still reported)\n"
     "  -o, --output-dir OUT\n"
     "                 write every output into the directory OUT, which must\n"
     "                 exist (the rename to varexp.OOO and the look for an old\n"
     "                 simul.err happen there); the inputs are read from DIR\n"
+    "  --format FORMAT  how the findings (warnings, rejected records, the fault\n"
+    "                 that ended a run) are written: text (the default), json\n"
+    "                 (JSON Lines), sarif (SARIF 2.1.0) or github (GitHub\n"
+    "                 Actions workflow commands)\n"
+    "  --findings FILE  write them in that format to FILE instead of standard\n"
+    "                 error, which then gets the text; a relative FILE is taken\n"
+    "                 from the directory twingen was started in\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
@@ -72,24 +80,33 @@ int run_twingen(int argc, char** argv) {
   textrec::set_report_program("twingen", twingen::explain_fault);
   try {
     bool replace = false, strict = false, quiet = false;
+    textrec::Text format, findings_file;
+    textrec::DirectoryGiven directory;
     const int action = textrec::parse_command_line(
-        argc, argv, kInfo, {},
-        {{"--replace", nullptr, &replace}, {"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}});
+        argc, argv, kInfo, {{"--format", &format}, {"--findings", &findings_file}},
+        {{"--replace", nullptr, &replace}, {"--strict", nullptr, &strict}, {"--quiet", "-q", &quiet}}, &directory);
     if (action != textrec::kRunProgram) return action;
-    textrec::begin_messages("twingen", quiet);
+    textrec::FindingsChoice choice;
+    textrec::Text problem;
+    if (!textrec::choose_findings(format, findings_file, quiet, choice, problem))
+      return textrec::usage_error(kInfo, problem);
+    // The findings file is an output like the others: the guard looks at it
+    // before it is created.
+    if (choice.to_file) twingen::refuse_outputs_over_inputs(choice.file_path, choice.file_shown);
+    if (!textrec::begin_messages("twingen", choice, directory.given, directory.text)) return 2;
     twingen::GeneratorState state;
     state.replace_old_opc = replace;
     twingen::run(state);
-    textrec::flush_warnings();
+    const int status = strict && textrec::findings_recorded() > 0 ? 3 : 0;
     const textrec::Text verdict = twingen::run_verdict(state);
-    if (!verdict.empty()) textrec::write_verdict(verdict);
-    return strict && (textrec::warnings_given() > 0 || !verdict.empty()) ? 3 : 0;
+    return textrec::finish_findings({status, true, verdict});
   } catch (const textrec::Fault& fault) {
-    textrec::flush_warnings();
-    return textrec::report_fault(fault, twingen_report_steps);
+    textrec::flush_findings();
+    return textrec::finish_findings({textrec::report_fault(fault, twingen_report_steps), false, {}});
   } catch (const std::bad_alloc&) {
-    textrec::flush_warnings();
-    return textrec::report_fault(textrec::out_of_memory_fault(), twingen_report_steps);
+    textrec::flush_findings();
+    return textrec::finish_findings(
+        {textrec::report_fault(textrec::out_of_memory_fault(), twingen_report_steps), false, {}});
   }
 }
 

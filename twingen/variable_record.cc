@@ -159,7 +159,8 @@ void convert_variable(const VariableRecord& line, const Text& internal_kind, boo
   at.c16 = nth_comma(line, c8, 8);
   const Text letter = slice(line, at.c16 + 1, 1);
   if (!passes_letter_check(line, at.c16, letter)) {
-    log_rejected_variable(line, state);
+    const int c17 = textrec::find_text(at.c16 + 1, line, ",");
+    log_rejected_variable(line, state, slice_view(line, at.c16 + 1, c17 == 0 ? textrec::text_length(line) : c17 - at.c16 - 1));
     return;
   }
   at.c27 = nth_comma(line, at.c16, 11);
@@ -188,8 +189,9 @@ void convert_variable(const VariableRecord& line, const Text& internal_kind, boo
   write_output_forms(line, internal, internal_kind, letter, at, parts, state);
 }
 
-void log_rejected_variable(const VariableRecord& line, GeneratorState& state) {
+void log_rejected_variable(const VariableRecord& line, GeneratorState& state, std::string_view source_field) {
   textrec::SectionScope section(kOutputFormsSection);
+  note_rejected_record(source_field);
   const textrec::FileMode mode = state.error_log_entries == 0 ? textrec::FileMode::output : textrec::FileMode::append;
   textrec::open_text_file(textrec::output_path("simul.err"), channel::kSimulErr, mode);
   count_up(state.error_log_entries);

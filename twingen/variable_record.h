@@ -6,6 +6,8 @@
 // plausibility check goes to none of them and is logged in "simul.err".
 #pragma once
 
+#include <string_view>
+
 #include "twingen/generator_state.h"
 
 namespace twingen {
@@ -23,7 +25,9 @@ void convert_variable(const VariableRecord& line, const Text& internal_kind, boo
                       GeneratorState& state);
 
 // Appends an empty opening line and the record to "simul.err"; the first
-// entry of a run creates the file anew.  The file is closed again.
-void log_rejected_variable(const VariableRecord& line, GeneratorState& state);
+// entry of a run creates the file anew.  The file is closed again.  The
+// record is a finding (rejected-record), with `source_field`, its field 17
+// as read, in the reason.
+void log_rejected_variable(const VariableRecord& line, GeneratorState& state, std::string_view source_field);
 
 }  // namespace twingen

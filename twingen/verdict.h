@@ -15,9 +15,16 @@ inline void note_variable_record(const VariableRecord& line, GeneratorState& sta
   textrec::check_quoted_comma(channel::kStageInput, line);
 }
 
+// A record of varexp.dat (the current line of the stage input) rejected
+// into simul.err: a finding of kind rejected-record that gives the reason.
+// `source_field` is its field 17 as read.
+void note_rejected_record(std::string_view source_field);
+
 // Before anything is opened: error 75 when an output is the same file as
-// an input (a link to it).
-void refuse_outputs_over_inputs();
+// an input (a link to it), or two outputs are one file; `findings_file`,
+// the file of --findings when there is one (shown as `findings_shown`), is
+// an output like the others, and must not name one of the run's files.
+void refuse_outputs_over_inputs(const Text& findings_file = Text(), const Text& findings_shown = Text());
 
 // After the variables stage: a "simul.err" that this run did not write is
 // from an earlier run.

@@ -1,0 +1,210 @@
+#include "textrec/findings_output.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "textrec/findings.h"
+#include "textrec/platform.h"
+
+namespace textrec {
+
+namespace {
+
+void write_out(FindingsOutput& out) {
+  if (out.used == 0) return;
+  if (out.fd < 0) {
+    platform::write_message(Text(out.buffer, out.used));
+    out.used = 0;
+    return;
+  }
+  // The interrupt must not write these bytes again once they are going out.
+  platform::set_findings_buffer_state(out.used, out.used);
+  const char* at = out.buffer;
+  size_t left = out.used;
+  while (left > 0 && !out.failed) {
+    const int64_t n = platform::write_some(out.fd, at, left);
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      out.failed = true;
+      platform::write_message(Text(findings_program()) + ": " + out.path + ": the findings could not be written: " +
+                              std::strerror(errno) + "\n");
+      note_findings_lost();
+      break;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+  }
+  out.used = 0;
+  platform::set_findings_buffer_state(0, 0);
+}
+
+// The length of the valid UTF-8 sequence that starts at text[i], or 0.
+size_t utf8_sequence_length(std::string_view text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  const unsigned char d = static_cast<unsigned char>(text[i + 1]);
+  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90))
+    return 0;  // overlong, a surrogate, or beyond U+10FFFF
+  return length;
+}
+
+// The bytes that stand in a JSON string as they are.
+constexpr auto kPlainInJson = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+// How many bytes from `p` stand in a JSON string as they are: eight at a
+// time while no byte of a word is a control byte, 7Fh or above, a quote or
+// a backslash.
+size_t plain_run(const char* p, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t special = (w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | has_zero(w ^ (0x22 * kOnes)) |
+                             has_zero(w ^ (0x5C * kOnes)) | has_zero(w ^ (0x7F * kOnes));
+    if (special != 0) break;
+  }
+  while (i < n && kPlainInJson[static_cast<unsigned char>(p[i])]) ++i;
+  return i;
+}
+
+// The escape of a byte that cannot stand in a JSON string as it is: \"
+// and \\, \n \r \t, or \u00XX (a control byte, 7Fh, or a byte that begins
+// no UTF-8 sequence, taken as Latin-1).
+std::string_view escape_of(unsigned char c) {
+  static const auto kEscapes = [] {
+    static const char kHex[] = "0123456789abcdef";
+    std::array<std::array<char, 8>, 256> table{};
+    for (size_t b = 0; b < 256; ++b) {
+      std::array<char, 8>& e = table[b];
+      const char named = b == '"' ? '"' : b == '\\' ? '\\' : b == '\n' ? 'n' : b == '\r' ? 'r' : b == '\t' ? 't' : 0;
+      if (named != 0) {
+        e = {'\\', named, 0, 0, 0, 0, 0, 2};
+      } else {
+        e = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15], 0, 6};
+      }
+    }
+    return table;
+  }();
+  const std::array<char, 8>& e = kEscapes[c];
+  return std::string_view(e.data(), static_cast<size_t>(e[7]));
+}
+
+}  // namespace
+
+void open_findings_stderr(FindingsOutput& out) {
+  out = FindingsOutput();
+  out.buffer = new char[kFindingsBuffer];
+}
+
+bool open_findings_file(FindingsOutput& out, const Text& path, const Text& shown) {
+  out = FindingsOutput();
+  out.path = shown;
+  out.fd = platform::open_for_writing(path.c_str(), true);
+  if (out.fd < 0) return false;
+  if (platform::is_directory(out.fd)) {
+    platform::close_fd(out.fd);
+    out.fd = -1;
+    errno = EISDIR;
+    return false;
+  }
+  out.buffer = new char[kFindingsBuffer];
+  platform::set_findings_file(out.fd, out.buffer);
+  return true;
+}
+
+void put_slowly(FindingsOutput& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (out.used == kFindingsBuffer) write_out(out);
+    const size_t n = std::min(bytes.size(), kFindingsBuffer - out.used);
+    std::memcpy(out.buffer + out.used, bytes.data(), n);
+    out.used += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void commit(FindingsOutput& out) {
+  if (out.fd >= 0) platform::set_findings_buffer_state(0, out.used);
+}
+
+void set_tail(FindingsOutput& out, const Text& before_status, const Text& after_status) {
+  if (out.fd >= 0) platform::set_findings_tail(before_status, after_status);
+}
+
+void flush_findings_output(FindingsOutput& out) { write_out(out); }
+
+void close_findings_output(FindingsOutput& out) {
+  if (out.buffer == nullptr) return;
+  write_out(out);
+  if (out.fd >= 0) {
+    platform::set_findings_file(-1, nullptr);
+    if (platform::close_fd(out.fd) != 0 && !out.failed) {
+      platform::write_message(Text(findings_program()) + ": " + out.path + ": the findings could not be written: " +
+                              std::strerror(errno) + "\n");
+      note_findings_lost();
+    }
+    out.fd = -1;
+  }
+  delete[] out.buffer;
+  out.buffer = nullptr;
+}
+
+namespace {
+
+// Hands `emit` the pieces of `text` as a JSON string writes them, without
+// the quotes around it: runs of bytes that stand as they are, whole UTF-8
+// sequences, and escapes.  Any byte that begins no UTF-8 sequence (the
+// inputs are mostly single-byte ANSI text) is written as the Latin-1
+// character of its value, so that every line stays valid UTF-8.
+template <class Emit>
+void json_pieces(std::string_view text, Emit emit) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t plain = i + plain_run(text.data() + i, text.size() - i);
+    if (plain > i) emit(text.substr(i, plain - i));
+    if (plain == text.size()) break;
+    const unsigned char c = static_cast<unsigned char>(text[plain]);
+    const size_t length = c >= 0x80 ? utf8_sequence_length(text, plain) : 0;
+    if (length != 0) {
+      emit(text.substr(plain, length));
+      i = plain + length;
+    } else {
+      emit(escape_of(c));
+      i = plain + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void append_json_string(Text& to, std::string_view text) {
+  to += '"';
+  json_pieces(text, [&](std::string_view piece) { to += piece; });
+  to += '"';
+}
+
+void put_json_string(FindingsOutput& out, std::string_view text) {
+  put(out, "\"");
+  json_pieces(text, [&](std::string_view piece) { put(out, piece); });
+  put(out, "\"");
+}
+
+void put_number(FindingsOutput& out, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  put(out, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+}  // namespace textrec

@@ -166,6 +166,25 @@ TEST(Findings, TextListsTheFirstErrorsAndNamesTheFirstTenLines) {
   EXPECT_EQ(test_support::findings_file_problems("json", dir + "/../found.json"), "");
 }
 
+// With -o, a findings file named without a directory goes into the output
+// directory beside the other outputs; one with a directory is taken from
+// where the program was started.
+TEST(Findings, TheFindingsFileWithAnOutputDirectory) {
+  const std::string work = project_copy(std::string(FIXTURE_DIR) + "/findings/frame_every_kind");
+  mkdir((work + "/out").c_str(), 0755);
+  EXPECT_EQ(run_program(FRAME_BIN, work, {"-o", "out", "--format", "json", "--findings", "f.json", "proj"}).status, 0);
+  EXPECT_EQ(list_dir(work + "/out"), (std::vector<std::string>{"QX_Map.csv", "f.json"}));
+  EXPECT_EQ(run_program(FRAME_BIN, work, {"-o", "out", "--format", "json", "--findings", "./g.json", "proj"}).status, 0);
+  EXPECT_TRUE(file_exists(work + "/g.json"));
+  EXPECT_EQ(test_support::findings_file_problems("json", work + "/out/f.json"), "");
+  // The guard names it there as given.
+  const RunResult clash = run_program(FRAME_BIN, work, {"-o", "out", "--findings", "qx_map.csv", "proj"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_EQ(lf_lines(clash.err).find("frame: out/qx_map.csv: the file of --findings would be the output out/QX_Map.csv"),
+            0u)
+      << clash.err;
+}
+
 TEST(Findings, EachFormatEscapesWhatItMust) {
   // GitHub: data escapes %, CR and LF; properties also : and ,.
   EXPECT_EQ(textrec::github_escaped("50% a\r\nb: c, d", false), "50%25 a%0D%0Ab: c, d");

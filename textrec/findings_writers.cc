@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "textrec/command_line.h"
+#include "textrec/output_directory.h"
 #include "textrec/platform.h"
 
 namespace textrec {
@@ -51,8 +52,8 @@ bool choose_findings(const Text& format_word, const Text& findings_file, bool qu
   }
   if (!findings_file.empty()) {
     choice.to_file = true;
-    choice.file_shown = findings_file;
-    choice.file_path = path_from_start_directory(findings_file);
+    choice.file_path = path_of_named_output(findings_file);
+    choice.file_shown = output_path(findings_file) != findings_file ? path_as_given(choice.file_path) : findings_file;
   }
   choice.version = TOOLS_VERSION;
   return true;

@@ -32,7 +32,8 @@ struct FindingsChoice {
   FindingsFormat format = FindingsFormat::text;
   bool quiet = false;
   bool to_file = false;
-  Text file_path;                 // the file to open (absolute)
+  Text file_path;                 // the file to open: a bare name in the output directory
+                                  // with -o, otherwise from the start directory
   Text file_shown;                // as the person gave it
   const char* version = "";       // the tool's version, for SARIF
 };

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (textrec::describe_fault("twingen", fault, twingen::explain_fault).empty()) broken("no plain words");
     textrec::report_fault(fault, report_steps);
   } catch (const std::bad_alloc&) {
-    textrec::report_fault(textrec::make_fault(14), report_steps);
+    textrec::report_fault(textrec::out_of_memory_fault(), report_steps);
   }
   check_stage_order();
   return 0;

@@ -1,5 +1,6 @@
 #include "frame/page/html_page.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -230,6 +231,8 @@ void end_page_after_fault(CheckerState& state, const Text& fault_words) {
     write_run_summary(state, w.ended_at_fault_1 + html_text(fault_words) + w.ended_at_fault_2);
   } catch (const textrec::Fault&) {
     // The page keeps what was written; the error report closes it.
+  } catch (const std::bad_alloc&) {
+    // The same when memory has run out.
   }
 }
 

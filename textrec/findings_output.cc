@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "textrec/findings.h"
 #include "textrec/platform.h"
@@ -112,6 +113,9 @@ void open_findings_stderr(FindingsOutput& out) {
 bool open_findings_file(FindingsOutput& out, const Text& path, const Text& shown) {
   out = FindingsOutput();
   out.path = shown;
+  // Memory first: a run short of it stops before the file is created or
+  // emptied.
+  std::unique_ptr<char[]> buffer(new char[kFindingsBuffer]);
   out.fd = platform::open_for_writing(path.c_str(), true);
   if (out.fd < 0) return false;
   if (platform::is_directory(out.fd)) {
@@ -120,7 +124,7 @@ bool open_findings_file(FindingsOutput& out, const Text& path, const Text& shown
     errno = EISDIR;
     return false;
   }
-  out.buffer = new char[kFindingsBuffer];
+  out.buffer = buffer.release();
   platform::set_findings_file(out.fd, out.buffer);
   return true;
 }

@@ -12,6 +12,55 @@
 
 namespace frame {
 
+// What the address column of a variable is made of, before rounding: the
+// address as a real and the bit number written after a "." (-1 for none).
+// A bit variable of plain equipment with word-bit addressing (or a frame
+// of a type code) counts words and numbers their bits 0 to 15, other plain
+// equipment counts single bits; S5 counts data words with bits 0 to 15,
+// S7 bytes with bits 0 to 7.  A 16-bit or 32-bit value counts words of two
+// bytes on plain equipment (from 1 for "MOD" and "984"), data words on S5,
+// bytes on S7.  A text is addressed by byte on every equipment.
+enum class AddressKind : int8_t { bit, value, text };
+struct AddressParts {
+  double address = 0;
+  int32_t suffix = -1;
+  bool in_words = false;           // a bit counted in words of plain equipment
+};
+inline AddressParts address_parts(const CheckerState& state, AddressKind kind, int32_t offset, int64_t bit_index) {
+  const EquipmentSettings& eq = state.current_equipment;
+  const FrameSettings& fr = state.current_frame;
+  AddressParts p;
+  if (kind == AddressKind::text) {
+    p.address = offset + fr.start;
+    return p;
+  }
+  if (kind == AddressKind::value) {
+    p.address = eq.address_family == 0   ? offset / 2 + eq.address_offset + fr.start
+                : eq.address_family == 1 ? offset / 2 + fr.start
+                                         : offset + fr.start;
+    return p;
+  }
+  const int32_t bit = static_cast<int32_t>(bit_index);
+  if (eq.address_family == 0 && (fr.word_bit || fr.type_code != 0)) {
+    p.address = offset / 2 + eq.address_offset + fr.start;
+    p.suffix = bit % 16;
+    p.in_words = true;
+    return p;
+  }
+  switch (eq.address_family) {
+    case 0: p.address = bit + fr.start + eq.address_offset; break;
+    case 1:
+      p.address = offset / 2 + fr.start;
+      p.suffix = bit % 16;
+      break;
+    default:
+      p.address = offset + fr.start;
+      p.suffix = bit % 8;
+      break;
+  }
+  return p;
+}
+
 Text address_text(const CheckerState& state, int32_t address);
 // The same after what `out` holds.
 void append_address_text(Text& out, const CheckerState& state, int32_t address);

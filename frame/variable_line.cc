@@ -607,52 +607,34 @@ char* put_with_suffix(char* to, const CheckerState& state, int32_t address, int3
   return std::to_chars(to, to + 11, suffix).ptr;
 }
 
-// The address column of a bit variable.  Plain equipment with word-bit
-// addressing counts words and numbers their bits 0 to 15, other plain
-// equipment counts single bits; S5 counts data words with bits 0 to 15;
-// S7 counts bytes with bits 0 to 7.
+// The address column of a bit variable (address_parts says how it is
+// counted).
 char* bit_address(const CheckerState& state, char* to) {
   const VariableValues& v = state.variable;
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  int32_t bit_index = static_cast<int32_t>(v.bit_index);
-  if (eq.address_family == 0 && (fr.word_bit || fr.type_code != 0)) {
-    int32_t a = textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start);
-    int32_t suffix = bit_index % 16;
-    textrec::set_section(section::kBitAddress);
-    return put_with_suffix(to, state, a, suffix);
-  }
+  const AddressParts p = address_parts(state, AddressKind::bit, v.offset, v.bit_index);
+  // An address counted in words is rounded before the bit address's
+  // section begins.
+  int32_t a = 0;
+  if (p.in_words) a = textrec::round_to_int32(p.address);
   textrec::set_section(section::kBitAddress);
-  switch (eq.address_family) {
-    case 0:
-      return put_usual_address_text(to, state, textrec::round_to_int32(bit_index + fr.start + eq.address_offset));
-    case 1:
-      return put_with_suffix(to, state, textrec::round_to_int32(v.offset / 2 + fr.start), bit_index % 16);
-    default:
-      return put_with_suffix(to, state, textrec::round_to_int32(v.offset + fr.start), bit_index % 8);
-  }
+  if (!p.in_words) a = textrec::round_to_int32(p.address);
+  return p.suffix < 0 ? put_usual_address_text(to, state, a) : put_with_suffix(to, state, a, p.suffix);
 }
 
-// The address column of a 16-bit or 32-bit value: words of two bytes for
-// plain equipment (from 1 for "MOD" and "984"), data words for S5, bytes
-// for S7.
+// The address column of a 16-bit or 32-bit value.
 char* value_address(const CheckerState& state, char* to) {
   const VariableValues& v = state.variable;
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  switch (eq.address_family) {
-    case 0: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset / 2 + eq.address_offset + fr.start));
-    case 1: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset / 2 + fr.start));
-    default: return put_usual_address_text(to, state, textrec::round_to_int32(v.offset + fr.start));
-  }
+  return put_usual_address_text(
+      to, state, textrec::round_to_int32(address_parts(state, AddressKind::value, v.offset, v.bit_index).address));
 }
 
-// Text variables are addressed by byte offset on every equipment.
+// The address column of a text variable.
 char* text_address(const CheckerState& state, char* to) {
   textrec::set_section(section::kTextBase);
-  int32_t base = state.variable.offset;
+  const VariableValues& v = state.variable;
   textrec::set_section(section::kTextAddress);
-  return put_usual_address_text(to, state, textrec::round_to_int32(base + state.current_frame.start));
+  return put_usual_address_text(
+      to, state, textrec::round_to_int32(address_parts(state, AddressKind::text, v.offset, v.bit_index).address));
 }
 
 // The type check and the address column.  Returns false when the length

@@ -37,7 +37,8 @@ const char kReader[] = R"js(
     const g = box(grid);
     const height = box(grid.children[0]).height;
     const rowOf = r => Math.round((r.top - g.top) / height);
-    const columnOf = left => Math.round((left - g.left - 80) / 22);
+    const column = parseFloat(getComputedStyle(grid).gridTemplateColumns.split(' ')[1]);
+    const columnOf = left => Math.round((left - g.left - 80) / column);
     const lines = new Map();
     const line = k => {
       if (!lines.has(k)) lines.set(k, {label: '?', pieces: []});
@@ -57,20 +58,21 @@ const char kReader[] = R"js(
       if (e.tagName === 'A') {
         line(k).label = e.textContent;
         line(k).pieces.push({column: 0, clash: false, text: 'band ' + kind(e) + ' ' +
-                             Math.round(r.width / 22 - 80 / 22) + 'x' + Math.round(r.height / height)});
+                             Math.round((r.width - 80) / column) + 'x' + Math.round(r.height / height)});
         return;
       }
-      const column = columnOf(r.left);
+      const at = columnOf(r.left);
       const rows = Math.round(r.height / height);
       let text;
       if (e.tagName === 'I') {
-        text = kind(e) + ' ' + column + '+' + Math.round(r.width / 22);
+        text = kind(e) + ' ' + at + '+' + Math.round(r.width / column);
       } else {
-        const label = [...e.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent).join('');
-        text = 'var ' + column + '+' + Math.round(r.width / 22) + (rows > 1 ? 'x' + rows : '') + ' ' + label +
+        const label = [...e.childNodes].filter(n => n.nodeType === 3 || n.tagName === 'S')
+                          .map(n => n.textContent).join('');
+        text = 'var ' + at + '+' + Math.round(r.width / column) + (rows > 1 ? 'x' + rows : '') + ' ' + label +
                ' / ' + e.title.split('\n').pop();
       }
-      (k > 0 ? line(k).pieces : lost).push({column, clash: false, text});
+      (k > 0 ? line(k).pieces : lost).push({column: at, clash: false, text});
       for (const x of e.querySelectorAll('.x')) {
         const xr = box(x);
         line(rowOf({top: xr.top + 2})).pieces.push({column: columnOf(xr.left + 1), clash: true,

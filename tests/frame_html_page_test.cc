@@ -86,7 +86,7 @@ std::string first_match(const std::string& s, const std::string& pattern) {
 // tooltip; a red bit "clash column" after the piece it lies on, in the line
 // of the row it lies in); a band of free rows is a line of its own.
 std::string grid_of_markup(const std::string& grid) {
-  const int width = std::stoi(first_match(grid, R"re(class="grid w(\d+)")re"));
+  const int width = std::stoi(first_match(grid, R"re(class="grid w(\d+))re"));
   struct Piece {
     int column;
     bool clash;
@@ -97,6 +97,7 @@ std::string grid_of_markup(const std::string& grid) {
     std::vector<Piece> pieces;
   };
   std::vector<Line> lines;
+  std::vector<std::pair<size_t, int>> clashes;   // line, column
   int column = 0;
   bool head = true;
   // Children: a row label; a band (a, of gaps unless its class says s or
@@ -104,7 +105,7 @@ std::string grid_of_markup(const std::string& grid) {
   // it goes on from the row before).
   static const std::regex kChild(
       R"re(<u>(.*?)</u>|<a(?: class=([so]))?>(.*?)</a>|<i((?: class=\w+| class="[^"]*")?) title="[^"]*"></i>|<(b|em)((?: [^>]*)?)>(.*?)</\5>)re");
-  static const std::regex kClash(R"re(<i class=x(?: style="?left:(-?\d+)px(?:;top:(-?\d+)px")?)?)re");
+  static const std::regex kClash(R"re(<i class=x(?: style="?--x:(\d+)(?:;--y:(\d+)")?)?)re");
   const auto span_of = [&](const std::string& attributes) {
     const std::string n = first_match(attributes, R"re(\bn(\d+)\b)re");
     return n.empty() ? width : std::stoi(n);
@@ -139,23 +140,26 @@ std::string grid_of_markup(const std::string& grid) {
       const std::string rows = first_match(attributes, R"re(\br(\d+)\b)re");
       std::string title = first_match(attributes, R"re( title="([^"]*)")re");
       title = title.substr(title.rfind('\n') + 1);
-      const std::string label = unescape(body.substr(0, body.find("<i class=x")));
+      const std::string label = strip_tags(body.substr(0, body.find("<i class=x")));
       const size_t at = lines.size() - 1;
       lines.back().pieces.push_back({column, false, "var " + std::to_string(column) + "+" + std::to_string(span) +
                                                         (rows.empty() ? "" : "x" + rows) + " " + label + " / " +
                                                         unescape(title)});
       for (std::sregex_iterator c(body.begin(), body.end(), kClash); c != end; ++c) {
-        const int left = (*c)[1].matched ? std::stoi((*c)[1]) : -1;
-        const int top = (*c)[2].matched ? std::stoi((*c)[2]) : -2;
-        const int clash_column = column + (left + 1) / 22;
-        const size_t line = at + static_cast<size_t>((top + 2) / 22);
-        if (line < lines.size() || line == at)
-          lines[line].pieces.push_back({clash_column, true, "clash " + std::to_string(clash_column)});
-        else
-          lines.back().pieces.push_back({clash_column, true, "clash (past the grid)"});
+        const int clash_column = column + ((*c)[1].matched ? std::stoi((*c)[1]) : 0);
+        const size_t line = at + static_cast<size_t>((*c)[2].matched ? std::stoi((*c)[2]) : 0);
+        clashes.push_back({line, clash_column});
       }
       column += span;
     }
+  }
+  // A red bit lies in the row of its piece that it names, which for a
+  // piece over several rows is labelled after the piece.
+  for (const auto& [line, clash_column] : clashes) {
+    if (line < lines.size())
+      lines[line].pieces.push_back({clash_column, true, "clash " + std::to_string(clash_column)});
+    else
+      lines.back().pieces.push_back({clash_column, true, "clash (past the grid)"});
   }
   std::string out;
   for (Line& line : lines) {
@@ -188,7 +192,7 @@ std::string picture_of_page(const std::string& page) {
   std::string counts, entries, pictures, items;
   for (const std::string& line : page_lines(page)) {
     if (line.rfind("<p class=counts>", 0) == 0) {
-      static const std::regex kCount(R"re(data-count=(\w+)>(\d+)<)re");
+      static const std::regex kCount(R"re(data-count=(\w+)>([^<]+)<)re");
       counts = "counts";
       for (std::sregex_iterator it(line.begin(), line.end(), kCount), end; it != end; ++it)
         counts += " " + std::string((*it)[1]) + "=" + std::string((*it)[2]);
@@ -478,6 +482,13 @@ TEST(FrameHtml, GridDoesNotDependOnTheOrderOfTheLines) {
   EXPECT_EQ(pages[0], pages[1]);
 }
 
+// A count as the English page writes it: 20,000.
+std::string grouped(int n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
 TEST(FrameHtml, LargeCheckFileIsDrawnFrameByFrameInLittleMemory) {
   struct Size {
     int frames;
@@ -495,11 +506,11 @@ TEST(FrameHtml, LargeCheckFileIsDrawnFrameByFrameInLittleMemory) {
     ASSERT_EQ(run_measured(size.dir, {}).status, 0);
     EXPECT_TRUE(map == read_file(size.dir + "/QX_Map.csv")) << "the map differs from the one without --html";
     const std::string page = read_file(size.dir + "/page.html");
-    const std::string n = std::to_string(size.frames);
+    const std::string n = grouped(size.frames);
     EXPECT_EQ(occurrences(page, "<section id="), static_cast<size_t>(size.frames));
     EXPECT_EQ(occurrences(page, "<a class=\"entry bad\""), static_cast<size_t>(size.frames));
     EXPECT_NE(page.find("data-count=frames>" + n + "<"), std::string::npos);
-    EXPECT_NE(page.find("data-count=placed>" + std::to_string(3 * size.frames) + "<"), std::string::npos);
+    EXPECT_NE(page.find("data-count=placed>" + grouped(3 * size.frames) + "<"), std::string::npos);
     EXPECT_NE(page.find("data-count=conflicts>" + n + "<"), std::string::npos);
     EXPECT_NE(page.find("data-count=faults>" + n + "<"), std::string::npos);
     EXPECT_EQ(page.size() - page.rfind("</html>\r\n"), 9u);

@@ -20,9 +20,21 @@ using std::string;
 
 const Words& words(const CheckerState& state) { return page_words(state.english); }
 
+// A count as the page's language writes it: its digits in groups of
+// three ("100,002"; in French "100 002", with a narrow no-break space).
+void add_count(string& out, const Words& w, int64_t n) {
+  const string digits = number(n);
+  const size_t sign = n < 0 ? 1 : 0;
+  out.append(digits, 0, sign);
+  for (size_t i = sign; i < digits.size(); ++i) {
+    if (i != sign && (digits.size() - i) % 3 == 0) out += w.thousands;
+    out += digits[i];
+  }
+}
+
 // n and the word for n things.
 void add_counted(string& out, const Words& w, int64_t n, const char* one, const char* many) {
-  add_number(out, n);
+  add_count(out, w, n);
   out += ' ';
   out += n == 1 || (n == 0 && w.zero_is_one) ? one : many;
 }
@@ -158,8 +170,9 @@ void write_run_summary(const CheckerState& state, const string& note) {
   string line = "<p class=counts>";
   for (const Count& c : counts) {
     const bool one = c.value == 1 || (c.value == 0 && w.zero_is_one);
-    line += string(&c == counts ? "" : " &middot; ") + "<span data-count=" + c.key + ">" + number(c.value) +
-            "</span> " + (one ? c.one : c.many);
+    line += string(&c == counts ? "" : " &middot; ") + "<span data-count=" + c.key + ">";
+    add_count(line, w, c.value);
+    line += string("</span> ") + (one ? c.one : c.many);
   }
   put(state, "<header class=run>");
   put(state, string("<h1>") + w.frame_map_of + "<code>" + html_text(page.check_file_name) + "</code></h1>");
@@ -286,9 +299,23 @@ void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
                                    : w.keeps + bit_range(w, static_cast<int32_t>(first_bit),
                                                          static_cast<int32_t>(taken_bit - first_bit));
   const string at = check_line_number(state);
+  // The bit in the map's notation, as a bit variable there would be
+  // addressed, with its index beside it; outside any frame, the index.
+  string held = w.held_already_1;
+  if (page.in_frame) {
+    append_html(held, state.current_frame.label_prefix);
+    char address[2 * kRowLabelRoom];
+    held.append(address, copy_address_at(address, state, AddressKind::bit, taken_bit));
+    held += " (";
+    held += w.bit;
+    held += number(taken_bit);
+    held += ')';
+  } else {
+    held += w.the_bit;
+    held += number(taken_bit);
+  }
   put(state, "<li class=conflict data-line=" + at + " data-bit=" + number(taken_bit) + "><span class=where>" +
-                 w.line + at + w.held_already_1 + number(taken_bit) + w.held_already_2 + what + "</span>" +
-                 map_lines(lines) + "</li>");
+                 w.line + at + held + w.held_already_2 + what + "</span>" + map_lines(lines) + "</li>");
 }
 
 void show_frame_picture(CheckerState& state, const FramePicture& picture) {
@@ -303,7 +330,7 @@ void show_frame_picture(CheckerState& state, const FramePicture& picture) {
   // The end of the fault list, the grid, the frame's summary, the end of
   // the picture and its entry of the frame list: one record.
   size_t grid_start = 0;
-  const int64_t placed = build_grid(state, picture, page.in_frame, page.grid, "</ol>", grid_start);
+  const int64_t placed = build_grid(state, picture, page.pictures, page.in_frame, page.grid, "</ol>", grid_start);
   page.placed += placed;
   const bool bad = page.frame_conflicts + page.frame_faults != 0;
   const FrameSettings& fr = state.current_frame;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -67,9 +68,9 @@ struct GridWords {
   // number, and a whole row of free bits' of each kind.
   std::string block_text, free_row_texts[3];
   Word block, free_rows[3];
-  // A grid's head for 8, 16 and 32 bits a row (by width / 16): up to its
-  // height in lines, and after it.
-  std::string head_starts[3], head_ends[3];
+  // A grid's head for 8, 16 and 32 bits a row (by width / 16), and for a
+  // bit frame's wide columns (3): up to its height in lines, and after it.
+  std::string head_starts[4], head_ends[4];
   explicit GridWords(const Words& w)
       : free_titles{grid_word(w.free_words), grid_word(w.space_words), grid_word(w.out_words)},
         bit(grid_word(w.bit)), bits(grid_word(w.bits)), to(grid_word(w.to)), asked_1(grid_word(w.asked_1)),
@@ -94,6 +95,8 @@ struct GridWords {
       }
       end += "</s>";
     }
+    head_starts[3] = "<div class=\"grid w16 t\" style=--h:";
+    head_ends[3] = head_ends[1];
   }
   // Room the words of one piece take at most.
   size_t piece_room() const {
@@ -114,6 +117,8 @@ struct GridWords {
 // What drawing a grid carries from one piece to the next.
 struct GridScan {
   int32_t width = 16;        // bits a row
+  int32_t column_px = 22;    // the width of a bit's column
+  int64_t picture = 0;       // the picture's number, for its anchors
   int32_t shift = 4;         // width is 1 << shift (bits are never negative)
   bool in_frame = false;     // false: lines outside any frame, which have no length
   int32_t highest = -1;      // highest taken bit
@@ -148,6 +153,15 @@ struct GridScan {
   for (const int32_t change : {g.highest + 1, g.frame_bits})
     if (change > from && change < limit && free_kind(g, change) != kind) limit = change;
   return limit;
+}
+
+// The anchor of a bit of the picture that a second variable wanted:
+// "p", the picture's number, "b" and the bit.
+char* copy_bit_anchor(char* to, const GridScan& g, int32_t bit) {
+  *to++ = 'p';
+  to = std::to_chars(to, to + 24, g.picture).ptr;
+  *to++ = 'b';
+  return copy_count(to, bit);
 }
 
 [[gnu::always_inline]] inline char* copy_row_label_element(char* to, const GridScan& g, int32_t row) {
@@ -204,7 +218,8 @@ constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
 }
 
 // Whole free rows first_row to last_row of one kind, drawn as one band
-// labelled with the addresses of its first and last rows.
+// labelled with its exact range: the addresses of its first and last
+// elements, in the frame's notation.
 [[gnu::always_inline]] inline char* copy_band(char* to, GridScan& g, Cell kind, int32_t first_row, int32_t last_row) {
   ++g.bands;
   g.band_rows += last_row - first_row + 1;
@@ -222,15 +237,17 @@ constexpr size_t kFreePieceRoom = 48 + 3 * kNumberRoom;
   } else {
     to = copy_row_label(to, g.rows, first_row, first_row * g.width);
   }
+  // Up to the band's last element: its last bit, byte or word.
   to = copy(to, "\u2013");
-  if (g.rows.loose) to = copy_count(to, last_row * g.width);
-  else to = copy_row_label(to, g.rows, last_row, last_row * g.width);
+  const int32_t end_bit = (last_row + 1) * g.width;
+  if (g.rows.loose) to = copy_count(to, end_bit - 1);
+  else to = copy_last_address(to, *g.rows.state, end_bit);
   std::memcpy(to, "</a>", 4);
   return to + 4;
 }
 
 // Room a band takes at most.
-constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
+constexpr size_t kBandRoom = 40 + 2 * kRowLabelRoom;
 
 // The free bits from `from` to `end`.  A row they begin gets its label;
 // their whole rows of one kind, two or more, are one band; the rest are
@@ -292,11 +309,72 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
   done(out, to);
 }
 
-// Whether a label of that text is shown whole in a piece of `columns` bits:
-// 7px a character of the grid's 11px monospace font, 10px of padding and
-// border.
-[[gnu::always_inline]] inline bool label_fits(int32_t characters, int32_t columns) {
-  return static_cast<int64_t>(characters) * 7 + 10 <= static_cast<int64_t>(columns) * 22;
+// The characters a piece of `columns` bits shows: 6.67px a character of
+// the grid's 11px monospace font (0.6em, a little more than the usual
+// monospace fonts take), 10px of padding and border.
+[[gnu::always_inline]] inline int64_t label_room(const GridScan& g, int32_t columns) {
+  return (static_cast<int64_t>(columns) * g.column_px - 10) * 3 / 20;
+}
+
+// Whether a label of that text is shown whole in a piece of `columns` bits.
+[[gnu::always_inline]] inline bool label_fits(const GridScan& g, int32_t characters, int32_t columns) {
+  return characters <= label_room(g, columns);
+}
+
+// The label's name as the page shows it: bytes, and characters (an
+// entity of an escaped label is one, as are the bytes of one UTF-8
+// character).
+int32_t name_characters(const PieceLabel& label) {
+  if (label.escaped_at < 0) return label.name_size;
+  int32_t n = 0;
+  for (int32_t i = 0; i < label.name_size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(label.text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    ++n;
+    if (c == '&')
+      while (i + 1 < label.name_size && label.text[i] != ';') ++i;
+  }
+  return n;
+}
+
+// Where the last `keep` characters of the label's name begin.
+int32_t name_end_from(const PieceLabel& label, int64_t keep) {
+  int32_t at = label.name_size;
+  for (; at > 0 && keep > 0; --keep) {
+    --at;
+    if (label.escaped_at < 0) continue;
+    // Back to the start of a UTF-8 character, or of an entity (every "&"
+    // of an escaped text begins one, and ends at the next ";").
+    while (at > 0 && (static_cast<unsigned char>(label.text[at]) & 0xC0) == 0x80) --at;
+    if (label.text[at] == ';') {
+      int32_t amp = at;
+      while (amp > 0 && label.text[amp] != '&' && at - amp < 12) --amp;
+      if (label.text[amp] == '&') at = amp;
+    }
+  }
+  return at;
+}
+
+// The label of a variable's first piece of `columns` bits: whole, its
+// address in an s (apart from its name); where that is too wide, the name
+// alone; where the name is too wide too, the end of the name after an
+// ellipsis, as much as fits, since its end is what tells a variable from
+// its neighbours (…PUMP2.RUN).
+char* copy_shown_label(char* to, const GridScan& g, const PieceLabel& label, int32_t columns) {
+  const int64_t room_left = label_room(g, columns);
+  const size_t name = static_cast<size_t>(label.name_size);
+  if (label.characters <= room_left) {
+    to = copy_blocks(to, label.text, name);
+    std::memcpy(to, "<s>", 3);
+    to = copy_blocks(to + 3, label.text + name, static_cast<size_t>(label.size) - name);
+    std::memcpy(to, "</s>", 4);
+    return to + 4;
+  }
+  if (name_characters(label) <= room_left) return copy_blocks(to, label.text, name);
+  // (Room for one character: the last one, the ellipsis would hide it.)
+  const int32_t from = name_end_from(label, std::max<int64_t>(room_left - 1, 1));
+  if (room_left >= 2) to = copy(to, "\u2026");
+  return copy_blocks(to, label.text + from, name - static_cast<size_t>(from));
 }
 
 // One piece of the variable held from `owner` to `owner_end`: `columns`
@@ -367,7 +445,7 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
   }
   std::memcpy(to, " title=\"", 8);
   to += 8;
-  if (!label_fits(label.characters, columns)) {
+  if (!first_piece || !label_fits(g, label.characters, columns)) {
     // The label with its blank as a line break, and a line break after it.
     char* const label_start = to;
     to = copy_blocks(to, text, text_size);
@@ -383,24 +461,30 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
   }
   to[0] = '"';
   to[1] = '>';
-  to = copy_blocks(to + 2, text, text_size);
+  to += 2;
+  // The label once, in the first piece; the others are marked as its
+  // continuation by the style sheet.
+  if (first_piece) to = copy_shown_label(to, g, label, columns);
   if (g.clashes) {
     for (int32_t bit = from; bit < end; ++bit) {
       if (g.clash_bits[bit] == 0) continue;
       const int32_t row = (bit - from) / g.width;
       const int32_t column = (bit - from) % g.width;
+      // Its place in the piece, in columns and rows (the style sheet
+      // knows their size), and an anchor that the findings link to.
       to = copy(to, "<i class=x");
       if (row != 0) {
-        to = copy(to, " style=\"left:");
-        to = copy_number(to, column * 22 - 1);
-        to = copy(to, "px;top:");
-        to = copy_number(to, row * 22 - 2);
-        to = copy(to, "px\"");
+        to = copy(to, " style=\"--x:");
+        to = copy_number(to, column);
+        to = copy(to, ";--y:");
+        to = copy_number(to, row);
+        *to++ = '"';
       } else if (column != 0) {
-        to = copy(to, " style=left:");
-        to = copy_number(to, column * 22 - 1);
-        to = copy(to, "px");
+        to = copy(to, " style=--x:");
+        to = copy_number(to, column);
       }
+      to = copy(to, " id=");
+      to = copy_bit_anchor(to, g, bit);
       to = copy(to, " title=\"");
       to = copy(to, w.bit);
       to = copy_number(to, bit);
@@ -424,22 +508,25 @@ constexpr size_t kBandRoom = 24 + 2 * kRowLabelRoom;
   const int32_t owner = run.first;
   const int32_t owner_end = run.first + run.taken;
   if (from == owner && owner_end - owner == g.width && columns == g.width && rows == 1 && !g.clashes &&
-      run.wanted == g.width && label_fits(label.characters, columns)) [[likely]] {
+      run.wanted == g.width && label_fits(g, label.characters, columns)) [[likely]] {
     to = copy(to, w.block);
     to = copy_count(to, owner);
     to = copy(to, w.to);
     to = copy_count(to, owner_end - 1);
     to[0] = '"';
     to[1] = '>';
-    to = copy_blocks(to + 2, label.text, static_cast<size_t>(label.size));
-    std::memcpy(to, "</b>", 4);
-    return to + 4;
+    const size_t name = static_cast<size_t>(label.name_size);
+    to = copy_blocks(to + 2, label.text, name);
+    std::memcpy(to, "<s>", 3);
+    to = copy_blocks(to + 3, label.text + name, static_cast<size_t>(label.size) - name);
+    std::memcpy(to, "</s></b>", 8);
+    return to + 8;
   }
   return copy_block_piece_otherwise(to, w, g, run, label, from, columns, rows);
 }
 
 // Room a red bit takes at most besides its words.
-constexpr size_t kClashRoom = 64 + 3 * kNumberRoom;
+constexpr size_t kClashRoom = 64 + 5 * kNumberRoom;
 
 // The variable held from `owner` to `owner_end`: a piece per row it
 // touches, or one piece over the whole rows it fills (the rows it covers
@@ -481,8 +568,8 @@ constexpr size_t kClashRoom = 64 + 3 * kNumberRoom;
 
 }  // namespace
 
-int64_t build_grid(const CheckerState& state, const FramePicture& picture, bool in_frame, GridRoom& grid,
-                   std::string_view opening, size_t& grid_start) {
+int64_t build_grid(const CheckerState& state, const FramePicture& picture, int64_t picture_number, bool in_frame,
+                   GridRoom& grid, std::string_view opening, size_t& grid_start) {
   const FrameSettings& fr = state.current_frame;
   static const GridWords kEnglishGrid(kEnglishWords), kFrenchGrid(kFrenchWords);
   const GridWords& w = state.english ? kEnglishGrid : kFrenchGrid;
@@ -490,6 +577,10 @@ int64_t build_grid(const CheckerState& state, const FramePicture& picture, bool 
   g.in_frame = in_frame;
   g.width = g.in_frame ? bits_per_row(fr.unit_size) : 16;
   g.shift = std::countr_zero(static_cast<uint32_t>(g.width));
+  // Bit frames, whose variables are mostly one bit, have wide columns.
+  const int head = g.in_frame && fr.unit_size == 1 ? 3 : g.width / 16;
+  if (head == 3) g.column_px = kWideColumn;
+  g.picture = picture_number;
   g.clash_bits = picture.clashes.data();
   g.clashes = !picture.clashed.empty();
   const std::vector<PictureRun>& runs = picture.runs;
@@ -511,7 +602,7 @@ int64_t build_grid(const CheckerState& state, const FramePicture& picture, bool 
   // the end: the grid is built after room for the head, and the head is
   // written at the end of that room.
   PageText& out = grid.text;
-  const size_t head_room = 64 + opening.size() + 2 + w.head_ends[g.width / 16].size();
+  const size_t head_room = 64 + opening.size() + 2 + w.head_ends[head].size();
   out.size = 0;
   done(out, room(out, head_room) + head_room);
   int32_t from = 0;
@@ -526,8 +617,8 @@ int64_t build_grid(const CheckerState& state, const FramePicture& picture, bool 
   done(out, to);
   // The head: its start, the grid's height (the head, then a line per row
   // or band), and the row of bit numbers.
-  const std::string& head_start = w.head_starts[g.width / 16];
-  const std::string& head_end = w.head_ends[g.width / 16];
+  const std::string& head_start = w.head_starts[head];
+  const std::string& head_end = w.head_ends[head];
   char height[kNumberRoom];
   const size_t height_size =
       static_cast<size_t>(copy_number(height, 1 + rows - g.band_rows + g.bands) - height);

@@ -2,7 +2,8 @@
 // frame element (8 bits a row for byte frames, 16 for word and bit frames,
 // 32 for 32-bit frames; 16 for lines outside any frame), each row
 // labelled, each placed variable one block over the bits it holds (a piece
-// per row it touches), the free bits plain, shaded as free space after the
+// per row it touches, the first labelled, the others its continuation),
+// the free bits plain, shaded as free space after the
 // last taken one up to the frame's length, greyed past it, runs of two or
 // more wholly free rows of one kind one band, and the bits a second
 // variable wanted red.
@@ -29,11 +30,16 @@ struct GridRoom {
   PageText text;                   // the grid, written with the lines after it
 };
 
+// The width of a bit's column in a bit frame's grid (22px in the others):
+// wide enough for the end of a one-bit variable's name.
+constexpr int kWideColumn = 72;
+
 // Builds the grid of `picture` for the current frame (in_frame) or for the
 // lines outside any frame in grid.text, after `opening` and a line end;
 // returns the number of variables placed in it.  The grid's text starts at
-// grid_start.
-int64_t build_grid(const CheckerState& state, const FramePicture& picture, bool in_frame, GridRoom& grid,
-                   std::string_view opening, size_t& grid_start);
+// grid_start.  Each bit that a second variable wanted gets the anchor
+// "pNbB", N the picture_number and B the bit.
+int64_t build_grid(const CheckerState& state, const FramePicture& picture, int64_t picture_number, bool in_frame,
+                   GridRoom& grid, std::string_view opening, size_t& grid_start);
 
 }  // namespace frame

@@ -178,23 +178,24 @@ bool nearest_int32(double x, int32_t& out) {
   return true;
 }
 
-// The address of the row starting at first_bit from the frame's reals, and
-// whether ".0" follows it.
+// The kind of variable whose address labels a row: a bit in bit frames,
+// a text (by byte) in byte frames, a 16-bit value otherwise.
+AddressKind row_kind(const CheckerState& state) {
+  const int16_t unit = state.current_frame.unit_size;
+  return unit == 1 ? AddressKind::bit : unit == 8 ? AddressKind::text : AddressKind::value;
+}
+
+// The address of a variable of that kind starting at `bit`, from the
+// frame's reals.
+AddressParts parts_at(const CheckerState& state, AddressKind kind, int64_t bit) {
+  return address_parts(state, kind, static_cast<int32_t>(bit / 8), bit);
+}
+
+// The address of the row starting at first_bit, and whether ".0" follows it.
 double row_address(const CheckerState& state, int64_t first_bit, bool& suffix) {
-  const EquipmentSettings& eq = state.current_equipment;
-  const FrameSettings& fr = state.current_frame;
-  const int64_t offset = first_bit / 8;
-  const double word = eq.address_family == 0   ? static_cast<double>(offset / 2) + eq.address_offset + fr.start
-                      : eq.address_family == 1 ? static_cast<double>(offset / 2) + fr.start
-                                               : static_cast<double>(offset) + fr.start;
-  suffix = false;
-  if (fr.unit_size == 8) return static_cast<double>(offset) + fr.start;
-  if (fr.unit_size == 1) {
-    const bool bit_addresses = eq.address_family == 0 && !fr.word_bit && fr.type_code == 0;
-    if (bit_addresses) return static_cast<double>(first_bit) + fr.start + eq.address_offset;
-    suffix = true;
-  }
-  return word;
+  const AddressParts p = parts_at(state, row_kind(state), first_bit);
+  suffix = p.suffix >= 0;
+  return p.address;
 }
 
 bool whole_and_small(double x) { return x == std::floor(x) && std::fabs(x) <= 1e12; }
@@ -248,6 +249,25 @@ RowLabels row_labels(const CheckerState& state, bool in_frame, int32_t width, in
     to += 2;
   }
   return to;
+}
+
+char* copy_address_at(char* to, const CheckerState& state, AddressKind kind, int64_t bit) {
+  const AddressParts p = parts_at(state, kind, bit);
+  int32_t a = 0;
+  if (!nearest_int32(p.address, a)) {
+    *to++ = '?';
+    return to;
+  }
+  to = put_usual_address_text(to, state, a);
+  if (p.suffix < 0) return to;
+  *to++ = '.';
+  return copy_count(to, p.suffix);
+}
+
+char* copy_last_address(char* to, const CheckerState& state, int64_t end_bit) {
+  const AddressKind kind = row_kind(state);
+  const int64_t unit = kind == AddressKind::bit ? 1 : kind == AddressKind::text ? 8 : 16;
+  return copy_address_at(to, state, kind, end_bit - unit);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/address_text.h"
 #include "frame/checker_state.h"
 #include "frame/page/page_text.h"
 
@@ -67,6 +68,15 @@ char* copy_row_label_otherwise(char* to, const RowLabels& r, int32_t row, int32_
   }
   return copy_row_label_otherwise(to, r, row, first_bit);
 }
+
+// The address the map gives a variable of `kind` whose first bit is `bit`
+// of the current frame, in the frame's notation (a "?" where it is beyond
+// the address text); never raises.
+char* copy_address_at(char* to, const CheckerState& state, AddressKind kind, int64_t bit);
+// The address of the last element of a row's kind that ends at end_bit
+// (the last bit of the last byte, word or bit before it): where a range of
+// rows ends in the map's notation.
+char* copy_last_address(char* to, const CheckerState& state, int64_t end_bit);
 
 // A placed variable's label as the page shows it: `size` bytes at `text`,
 // of which name_size before the blank, and `characters` code points.  The

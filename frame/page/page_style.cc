@@ -9,16 +9,20 @@ namespace {
 // The style sheet, written once in the head.  Short names, since a plant's
 // page holds hundreds of thousands of them:
 //   section: a picture; .grid: its grid, one CSS grid of 80px for the row
-//   labels and --w columns of 22px for the bits, placed in order by the
-//   browser (each piece says only how many columns and rows it spans);
-//   u: a row's label (the row's one element); s: the bit numbers;
-//   b: a piece of a placed variable, c0 to c5 its colour, k when it goes on
-//   from the row before, m when it goes on in the next, n1 to n31 the
-//   columns it spans when not the whole row, r2 to r32 the rows it spans;
+//   labels and --w columns of --c (22px, 72px in bit frames: t) for the
+//   bits, placed in order by the browser (each piece says only how many
+//   columns and rows it spans); u: a row's label (the row's one element);
+//   s: the bit numbers;
+//   b: a placed variable's first piece, labelled with its name and its
+//   address (s), em: a piece that goes on from the row before (k), marked
+//   as continuation; c0 to c5 its colour, m when it goes on in the next,
+//   n1 to n31 the columns it spans when not the whole row, r2 to r32 the
+//   rows it spans;
 //   i: free bits (gaps), s free space, o past the frame's length, n1 to n31
 //   the columns they span when not the whole row; a: whole free rows drawn
 //   as one band (its label gives their address range), of gaps, or s or o;
-//   .x (inside a b) a bit that a second variable wanted.
+//   .x (inside a b) a bit that a second variable wanted, --x and --y its
+//   column and row in the piece.
 // The most frequent elements, gaps and bands of gaps, need no class.  (The
 // legend keeps classes of its own: g, f.)
 // A grid lays out only when it comes into view (content-visibility), at
@@ -42,34 +46,36 @@ const char* const kStyle[] = {
     ".faults{order:3;margin:0;padding-left:1.5em}.faults:not(:has(li)){display:none}",
     ".faults li{margin:4px 0}.where{color:#b00000}",
     ".faults code{display:block;white-space:pre-wrap;word-break:break-all;min-height:1.3em}",
-    ".grid{order:1;display:grid;grid-template-columns:80px repeat(var(--w),22px);grid-auto-rows:22px;"
-    "width:max-content;font-size:11px;content-visibility:auto;"
-    "contain-intrinsic-size:auto calc(80px + var(--w)*22px) auto calc(var(--h)*22px)}",
-    ".w8{--w:8}.w16{--w:16}.w32{--w:32}",
+    ".grid{order:1;display:grid;grid-template-columns:80px repeat(var(--w),var(--c));grid-auto-rows:22px;"
+    "width:max-content;font-size:11px;content-visibility:auto;--c:22px;"
+    "contain-intrinsic-size:auto calc(80px + var(--w)*var(--c)) auto calc(var(--h)*22px)}",
+    ".w8{--w:8}.w16{--w:16}.w32{--w:32}.grid.t{--c:72px}",
     ".grid>*{box-sizing:border-box;overflow:hidden;white-space:nowrap;text-overflow:ellipsis;"
     "grid-column:span var(--w);text-decoration:none;font-style:normal}",
     ".grid>u{grid-column:span 1;text-align:right;padding-right:6px;color:#555;line-height:22px}",
     ".grid>u:first-child,.grid>s{color:#888;font-size:10px;line-height:24px}",
-    ".grid>s{white-space:pre;tab-size:22px;padding-left:7px;text-overflow:clip}",
+    ".grid>s{white-space:pre;tab-size:var(--c);padding-left:7px;text-overflow:clip}",
     ".grid>b,.grid>em,.grid>i,.legend>b,.legend>i{"
-    "background-image:linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px);background-size:22px 100%}",
+    "background-image:linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px);background-size:var(--c,22px) 100%}",
     ".grid>i:not(.s,.o),.legend>.g{border-bottom:1px solid #e2e2e2}.s{background-color:#dde5ee}",
     ".o{background-color:#f3f3f3;background-image:repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",
     ".grid>b,.grid>em,.legend>b{position:relative;z-index:0;margin:1px 0;padding:0 4px;line-height:18px;"
     "border:1px solid #3a4a5e;border-radius:4px;font-weight:600}",
-    ".k{border-left-style:dashed;border-top-left-radius:0;border-bottom-left-radius:0}",
-    ".m{border-right-style:dashed;border-top-right-radius:0;border-bottom-right-radius:0}",
+    ".k{border-left:0;border-top-left-radius:0;border-bottom-left-radius:0}",
+    ".m{border-right:0;border-top-right-radius:0;border-bottom-right-radius:0}",
+    ".grid>em::before{content:\"\\21B3\";font-weight:400;color:#3a4a5e}.grid>b>s{text-decoration:none;font-weight:400}",
     ".c0,b:nth-of-type(6n+1){background-color:#a9d3f5}.c1,b:nth-of-type(6n+2){background-color:#b8e3b0}",
     ".c2,b:nth-of-type(6n+3){background-color:#f6d59a}.c3,b:nth-of-type(6n+4){background-color:#d7c2f0}",
     ".c4,b:nth-of-type(6n+5){background-color:#f4b7c9}.c5,b:nth-of-type(6n){background-color:#a7e2dc}",
-    ".x{position:absolute;z-index:-1;top:-2px;left:-1px;width:22px;height:22px;box-sizing:border-box;"
+    ".x{position:absolute;z-index:-1;top:calc(var(--y,0)*22px - 2px);left:calc(var(--x,0)*var(--c) - 1px);"
+    "width:var(--c);height:22px;box-sizing:border-box;"
     "background:rgba(220,0,0,.55);box-shadow:inset 0 0 0 2px #c00000}",
     ".grid .x::after{content:\"!\";position:absolute;right:2px;bottom:0;line-height:11px;font-size:10px;"
     "color:#c00000;font-weight:bold}",
-    ".grid>a{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*22px + 6px);line-height:20px;"
+    ".grid>a{grid-column:1/-1;text-align:right;padding-right:calc(var(--w)*var(--c) + 6px);line-height:20px;"
     "color:#555;border-top:1px dashed #8a97a8;border-bottom:1px dashed #8a97a8;text-overflow:clip;"
     "background:linear-gradient(to right,#fff 80px,transparent 80px),"
-    "linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px) 80px 0/22px 100%}",
+    "linear-gradient(to right,rgba(0,0,0,.13) 1px,transparent 1px) 80px 0/var(--c) 100%}",
     ".grid>a.s{background-color:#dde5ee}",
     ".grid>a.o{background:linear-gradient(to right,#fff 80px,transparent 80px),"
     "repeating-linear-gradient(135deg,#f3f3f3 0 3px,#d6d6d6 3px 4px)}",

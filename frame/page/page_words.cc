@@ -22,7 +22,7 @@ const Words kEnglishWords = {
     " and before its first frame; they are matched against the key of the frame before, ",
     "Equipment ", ", type ",
     "line ",
-    ": bit ", " is held already; ",
+    ": ", "bit ", " is held already; ",
     "the variable is refused",
     "the variable keeps ",
     "bit ", "bits ", " to ",
@@ -34,6 +34,7 @@ const Words kEnglishWords = {
     "the run ended here",
     "The run ended before this picture was drawn.",
     "The run ended at a fault: ", ". The map ends with its Internal Error Number line.",
+    ",",
     false,
 };
 
@@ -60,7 +61,7 @@ const Words kFrenchWords = {
     "de la trame précédente, ",
     "Équipement ", ", type ",
     "ligne ",
-    "\u00a0: le bit ", " est déjà pris\u00a0; ",
+    "\u00a0: ", "le bit ", " est déjà pris\u00a0; ",
     "la variable est refusée",
     "la variable garde ",
     "bit ", "bits ", " à ",
@@ -73,6 +74,7 @@ const Words kFrenchWords = {
     "L'exécution s'est arrêtée avant que cette image soit dessinée.",
     "L'exécution s'est arrêtée sur une faute\u00a0: ",
     ". La carte se termine par sa ligne Internal Error Number.",
+    "\u202f",
     true,
 };
 

@@ -30,7 +30,8 @@ struct Words {
   const char* equipment_type_1;    // + name
   const char* equipment_type_2;    // + type
   const char* line;                // "line "
-  const char* held_already_1;      // ": bit "
+  const char* held_already_1;      // ": "
+  const char* the_bit;             // "bit ", of a line outside any frame
   const char* held_already_2;      // " is held already; "
   const char* refused;
   const char* keeps;               // + bit range
@@ -50,6 +51,7 @@ struct Words {
   const char* ended_before_picture;
   const char* ended_at_fault_1;    // + the fault's words
   const char* ended_at_fault_2;
+  const char* thousands;           // between groups of three digits of a count
   bool zero_is_one;                // French counts 0 and 1 in the singular
 };
 

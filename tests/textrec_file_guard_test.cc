@@ -110,7 +110,7 @@ TEST(FileGuard, TheMapAndThePageThatAreOneFileStopTheRun) {
       {"both links to one path", {{"QX_Map.csv", "x"}, {"p.html", "sub/../x"}}, "p.html", false, false,
        "@p.html: this output and the output QX_Map.csv are links that lead to one file, @x"},
       {"with DIR", {{"p.html", "QX_Map.csv"}}, "d/p.html", false, true,
-       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+       "@p.html: this output is a link that leads to the output d/QX_Map.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -186,12 +186,22 @@ TEST(OutputDirectory, LinkGuardAcrossTheDirectories) {
     const RunResult r = run_program(c.program, p.base, {"-o", "out", "in"});
     EXPECT_EQ(r.status, 1);
     const std::string name = std::string(c.program) == FRAME_BIN ? "frame" : "twingen";
-    EXPECT_EQ(r.err, name + ": out/" + c.output + ": this output is the same file as the input " + c.input +
+    EXPECT_EQ(r.err, name + ": out/" + c.output + ": this output is the same file as the input in/" + c.input +
                          " (a link to it), and writing it would destroy that input; nothing was written: remove out/" +
                          c.output + " (the link, not the input) and run again (error 75, line " +
                          std::to_string(c.error_line) + ")\n");
     EXPECT_EQ(read_file(p.in + "/" + c.input), kCheck);
     EXPECT_EQ(list_dir(p.out), std::vector<std::string>{c.output});
+  }
+  // Without -o the outputs beside the inputs are named with DIR as given,
+  // as the input is.
+  {
+    Place p = two_directories({{"QX_check.txt", kCheck}});
+    ASSERT_EQ(symlink("QX_check.txt", (p.in + "/QX_Map.csv").c_str()), 0);
+    EXPECT_EQ(run_program(FRAME_BIN, p.base, {"in"}).err,
+              "frame: in/QX_Map.csv: this output is the same file as the input in/QX_check.txt (a link to it), and "
+              "writing it would destroy that input; nothing was written: remove in/QX_Map.csv (the link, not the "
+              "input) and run again (error 75, line 10)\n");
   }
   // The page must not replace the map in the output directory.
   Place p = two_directories({{"QX_check.txt", kCheck}});

@@ -1,5 +1,6 @@
 #include "textrec/file_guard.h"
 
+#include "textrec/findings.h"
 #include "textrec/output_directory.h"
 #include "textrec/platform.h"
 
@@ -33,9 +34,9 @@ Text directory_of(const Text& path, size_t name_start) {
 
 [[noreturn]] void refuse_output_over_input(const Text& output, const Text& input) {
   raise_explained_fault(75, output,
-                        "this output is the same file as the input " + input +
+                        "this output is the same file as the input " + shown_path(input) +
                             " (a link to it), and writing it would destroy that input; nothing was "
-                            "written: remove " + path_as_given(output) + " (the link, not the input) and run again");
+                            "written: remove " + shown_path(output) + " (the link, not the input) and run again");
 }
 
 // Two outputs that are one file: the one to remove is a symbolic link when
@@ -47,17 +48,17 @@ Text directory_of(const Text& path, size_t name_start) {
     const Text& link = second_is_link ? second : first;
     const Text& other = second_is_link ? first : second;
     const Text what = platform::is_symbolic_link(other.c_str())
-                          ? "this output and the output " + path_as_given(other) +
+                          ? "this output and the output " + shown_path(other) +
                                 " are links that lead to one file, " + destination
-                          : "this output is a link that leads to the output " + path_as_given(other);
+                          : "this output is a link that leads to the output " + shown_path(other);
     raise_explained_fault(75, link,
                           what + ", so the one written last would replace the other; nothing was written: remove "
-                                 "the link " + path_as_given(link) + " and run again");
+                                 "the link " + shown_path(link) + " and run again");
   }
   raise_explained_fault(75, second,
-                        "this output is the same file as the output " + path_as_given(first) +
+                        "this output is the same file as the output " + shown_path(first) +
                             " (a hard link to it), so the one written last would replace the other; nothing was "
-                            "written: remove " + path_as_given(second) + " and run again");
+                            "written: remove " + shown_path(second) + " and run again");
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ void refuse_own_file_as(const Text& path, const Text& shown, const char* option,
                         const std::vector<Text>& inputs) {
   const auto refuse = [&](const char* what, const Text& own) {
     raise_explained_fault(75, shown,
-                          "the file of " + Text(option) + " would be " + what + path_as_given(own) +
+                          "the file of " + Text(option) + " would be " + what + shown_path(own) +
                               " of this run, and writing it would destroy that file; nothing was written: name "
                               "another file");
   };

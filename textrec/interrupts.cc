@@ -1,6 +1,7 @@
 // What an interrupt says: the outputs that were open, and so are left
 // incomplete, kept up to date as outputs are opened and closed.
 #include "textrec/file_table.h"
+#include "textrec/findings.h"
 #include "textrec/output_directory.h"
 #include "textrec/platform.h"
 
@@ -23,7 +24,7 @@ void refresh_stop_text(const Text* opening) {
     text = " while writing ";
     for (size_t i = 0; i < outputs.size(); ++i) {
       if (i > 0) text += i + 1 == outputs.size() ? " and " : ", ";
-      text += path_as_given(*outputs[i]);
+      text += shown_path(*outputs[i]);
     }
     text += outputs.size() == 1 ? ", which is incomplete" : ", which are incomplete";
     text += "; no input was changed\n";

@@ -21,8 +21,10 @@ void set_output_directory(const Text& path, const Text& as_given);
 // is none, and a name that has a directory part of its own as it is.
 Text output_path(const Text& name);
 
-// A path as messages name it: a file of the output directory by the
-// directory as given and its name; any other path as it is.
+// A file of the output directory by the directory as given and its name;
+// any other path as it is.  Messages name files through shown_path
+// (findings.h), which builds on this and names the run's own directory as
+// it was given too.
 Text path_as_given(const Text& path);
 
 // `name` in `directory` as the person would type it: with the system's

@@ -120,6 +120,7 @@ int run_frame(int argc, char** argv) {
     // before it is created.
     if (choice.to_file) frame::refuse_outputs_over_inputs(state, choice.file_path, choice.file_shown);
     if (!textrec::begin_messages("frame", choice, directory.given, directory.text)) return 2;
+    frame::listen_to_findings(state);
     frame::create_checker_state(state);
     frame::run_checker(state);
     const int status = strict && textrec::findings_recorded() > 0 ? 3 : 0;

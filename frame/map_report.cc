@@ -1,6 +1,7 @@
 #include "frame/map_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <span>
 
 #include "frame/page/html_page.h"
@@ -171,7 +172,29 @@ void hand_over_picture(CheckerState& state) {
   picture.clashed.clear();
 }
 
+// The page's sink of the stream of findings: each finding as it is
+// recorded, for the page's list.  The fault that ended a run is told by
+// the page's own ending.
+void page_record(void* context, const textrec::Finding& f) {
+  CheckerState& state = *static_cast<CheckerState*>(context);
+  if (f.ends_run) return;
+  PageFinding shown;
+  shown.error = f.level == textrec::Level::error;
+  shown.conflict = f.kind == kConflict;
+  for (const textrec::Detail& detail : f.details)
+    if (detail.name == "bit") std::from_chars(detail.text.data(), detail.text.data() + detail.text.size(), shown.bit);
+  shown.file = f.file;
+  shown.line = f.line;
+  shown.kind = f.kind;
+  shown.message = f.message;
+  show_finding(state, shown);
+}
+
 }  // namespace
+
+void listen_to_findings(CheckerState& state) {
+  if (page_open(state)) textrec::add_finding_sink({&state, page_record, nullptr, nullptr});
+}
 
 std::vector<Text> report_outputs(const CheckerState& state) {
   std::vector<Text> outputs = {"QX_Map.csv"};

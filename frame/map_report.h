@@ -21,6 +21,9 @@ namespace frame {
 // Every output of the run, for the guard that runs before any is opened:
 // "QX_Map.csv", and the page when one is asked for.
 std::vector<Text> report_outputs(const CheckerState& state);
+// Once the stream of findings has begun: when a page is asked for, lists
+// on it every finding recorded from then on.
+void listen_to_findings(CheckerState& state);
 // Once the map file is open: opens the page when one is asked for.
 void begin_map_report(CheckerState& state);
 // After the last frame's summary: ends and closes the page.

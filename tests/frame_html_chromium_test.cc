@@ -104,7 +104,7 @@ const char kReader[] = R"js(
       sections.every((s, i) => i === 0 || box(s).top >= box(sections[i - 1]).bottom) ? 'pictures in file order'
                                                                                    : 'pictures NOT in order',
       under ? 'faults under their grid' : 'faults NOT under their grid',
-      document.scripts.length + ' script',
+      document.scripts.length - 1 + ' script besides the reader',
     ].join(', ');
   }
 
@@ -112,6 +112,10 @@ const char kReader[] = R"js(
   const counts = [...document.querySelectorAll('[data-count]')].map(e => e.dataset.count + '=' + e.textContent);
   out.push('counts ' + counts.join(' '));
   for (const e of document.querySelectorAll('.ended')) out.push('ended ' + e.textContent);
+  for (const e of document.querySelectorAll('h2.findings')) out.push('findings heading ' + e.textContent);
+  for (const e of document.querySelectorAll('.finding'))
+    out.push('finding ' + e.classList[1] + ' ' + e.children[0].textContent + ' ' + e.children[1].textContent +
+             (e.hash ? ' -> ' + e.hash : ''));
   for (const e of document.querySelectorAll('a.entry'))
     out.push('entry ' + [...e.children].map(c => c.textContent).join('|'));
   for (const s of document.querySelectorAll('section')) {
@@ -133,7 +137,7 @@ const char kReader[] = R"js(
 
 const char kLayout[] =
     "layout: summary on top, frame list before the pictures, pictures in file order, faults under their grid, "
-    "1 script\n";
+    "1 script besides the reader\n";
 
 std::string find_chromium() {
   const char* chosen = std::getenv("CHROMIUM");

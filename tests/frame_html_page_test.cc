@@ -189,7 +189,7 @@ std::vector<std::string> page_lines(const std::string& page) {
 // What the page shows, from its markup: the counts, the frame list, then
 // each picture with its grid lines and its fault and conflict items.
 std::string picture_of_page(const std::string& page) {
-  std::string counts, entries, pictures, items;
+  std::string counts, findings, entries, pictures, items;
   for (const std::string& line : page_lines(page)) {
     if (line.rfind("<p class=counts>", 0) == 0) {
       static const std::regex kCount(R"re(data-count=(\w+)>([^<]+)<)re");
@@ -199,6 +199,15 @@ std::string picture_of_page(const std::string& page) {
       counts += "\n";
     } else if (line.rfind("<p class=ended>", 0) == 0) {
       counts += "ended " + strip_tags(line) + "\n";
+    } else if (line.rfind("<a class=\"finding", 0) == 0 || line.rfind("<p class=\"finding", 0) == 0) {
+      // A finding: its level, where, its kind and where it links.
+      static const std::regex kFinding(R"re(class="finding (\w+)"(?: href=#(\w+))?><span>(.*?)</span><span>(.*?)</span>)re");
+      std::smatch m;
+      if (std::regex_search(line, m, kFinding))
+        findings += "finding " + std::string(m[1]) + " " + unescape(m[3]) + " " + unescape(m[4]) +
+                    (m[2].matched ? " -> #" + std::string(m[2]) : "") + "\n";
+    } else if (line.rfind("<h2 class=findings", 0) == 0) {
+      counts += "findings heading " + strip_tags(line) + "\n";
     } else if (line.rfind("<a class=", 0) == 0) {
       static const std::regex kCell("<span[^>]*>(.*?)</span>");
       std::string entry;
@@ -218,13 +227,18 @@ std::string picture_of_page(const std::string& page) {
       items.clear();
     }
   }
-  return counts + entries + pictures + items;
+  return counts + findings + entries + pictures + items;
 }
 
 // Tags and style rules that would run script or fetch something, and
-// links that leave the page; empty for a self-contained page.
-std::string markup_that_reaches_out(const std::string& page) {
+// links that leave the page; empty for a self-contained page.  The page's
+// own script is one inline element at its end, before </body>.
+std::string markup_that_reaches_out(std::string page) {
   std::string found;
+  const size_t own = page.rfind("<script>");
+  const size_t own_end = page.find("</script>\r\n</body>", own);
+  if (own == std::string::npos || own_end == std::string::npos) found += "no script of the page's own at its end\n";
+  else page.erase(own, own_end + 9 - own);
   static const std::regex kTag("<[^>]*>");
   static const std::regex kReachingTag(R"re(^<(script|link|img|iframe|object|embed)\b|\s(src|srcset|on\w+)=)re",
                                         std::regex::icase);
@@ -333,8 +347,9 @@ TEST(FrameHtml, TextsOfTheCheckFileAreEscaped) {
            "&quot;&#x2401; &#xE9; \xC3\xA9&quot;",         // a control byte, a Latin-1 byte, UTF-8 as it is
        })
     EXPECT_NE(run.page.find(text), std::string::npos) << text;
-  for (const char* markup : {"<b>PLC", "<I>P", "<i>P", "<script", "<img"})
+  for (const char* markup : {"<b>PLC", "<I>P", "<i>P", "<script>alert", "<img"})
     EXPECT_EQ(run.page.find(markup), std::string::npos) << markup;
+  EXPECT_EQ(run.page.find("<script"), run.page.rfind("<script>")) << "a script besides the page's own";
 }
 
 TEST(FrameHtml, CommandLine) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "frame/page/page_findings.h"
 #include "frame/page/page_grid.h"
+#include "frame/page/page_script.h"
 #include "frame/page/page_style.h"
 #include "frame/page/page_text.h"
 #include "frame/page/page_words.h"
@@ -151,7 +153,8 @@ void write_entry(const CheckerState& state, bool ended) {
 
 // --- the run summary ---------------------------------------------------
 
-void write_run_summary(const CheckerState& state, const string& note) {
+void write_run_summary(CheckerState& state, const string& note) {
+  write_listed_findings(state.page->findings, state.page->page_file);
   const PageState& page = *state.page;
   const Words& w = words(state);
   struct Count {
@@ -170,9 +173,12 @@ void write_run_summary(const CheckerState& state, const string& note) {
   string line = "<p class=counts>";
   for (const Count& c : counts) {
     const bool one = c.value == 1 || (c.value == 0 && w.zero_is_one);
-    line += string(&c == counts ? "" : " &middot; ") + "<span data-count=" + c.key + ">";
+    // The counts of findings link to their list.
+    const bool found = c.value != 0 && (&c == &counts[3] || &c == &counts[4]);
+    line += string(&c == counts ? "" : " &middot; ") + (found ? "<a href=#findings>" : "") + "<span data-count=" +
+            c.key + ">";
     add_count(line, w, c.value);
-    line += string("</span> ") + (one ? c.one : c.many);
+    line += string("</span> ") + (one ? c.one : c.many) + (found ? "</a>" : "");
   }
   put(state, "<header class=run>");
   put(state, string("<h1>") + w.frame_map_of + "<code>" + html_text(page.check_file_name) + "</code></h1>");
@@ -180,7 +186,9 @@ void write_run_summary(const CheckerState& state, const string& note) {
   if (!note.empty()) put(state, "<p class=ended>" + note + "</p>");
   put(state, string("<p class=legend>") + w.legend + "</p>");
   put(state, "</header>");
+  put(state, findings_heading(page.findings, w));
   put(state, "</main>");
+  put(state, page_script(w));
   put(state, "</body>");
   put(state, "</html>");
 }
@@ -276,7 +284,8 @@ void show_fault(CheckerState& state, std::initializer_list<std::string_view> lin
   ++page.frame_faults;
   ++page.faults;
   const string at = check_line_number(state);
-  put(state, "<li class=fault data-line=" + at + "><span class=where>" + words(state).line + at + "</span>" +
+  put(state, "<li class=fault id=L" + at + " data-line=" + at + "><span class=where>" + words(state).line + at +
+                 "</span>" +
                  map_lines(lines) + "</li>");
 }
 
@@ -314,7 +323,8 @@ void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
     held += w.the_bit;
     held += number(taken_bit);
   }
-  put(state, "<li class=conflict data-line=" + at + " data-bit=" + number(taken_bit) + "><span class=where>" +
+  put(state, "<li class=conflict id=L" + at + " data-line=" + at + " data-bit=" + number(taken_bit) +
+                 "><span class=where>" +
                  w.line + at + held + w.held_already_2 + what + "</span>" + map_lines(lines) + "</li>");
 }
 
@@ -353,6 +363,15 @@ void show_frame_picture(CheckerState& state, const FramePicture& picture) {
   build_entry(state, false);
   done(out, copy(room(out, line.size()), line));
   put(state, std::string_view(out.bytes.data() + grid_start, out.size - grid_start));
+  write_listed_findings(state.page->findings, state.page->page_file);
+}
+
+void show_finding(CheckerState& state, const PageFinding& finding) {
+  PageState& page = *state.page;
+  // Findings after the page has ended are not on it.
+  if (!page.open && page.pictures != 0) return;
+  // A line outside any frame begins its picture after its finding.
+  list_finding(page.findings, words(state), finding, page.section_open ? page.pictures : page.pictures + 1);
 }
 
 }  // namespace frame

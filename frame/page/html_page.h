@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "frame/checker_state.h"
+#include "frame/page/page_findings.h"
 #include "frame/page/page_grid.h"
 
 namespace frame {
@@ -81,6 +82,7 @@ struct PageState {
   int64_t frame_conflicts = 0;     // of the picture being drawn
   int64_t frame_faults = 0;
   Text start_text;                 // of the frame being drawn: its start address
+  FindingsList findings;           // the list of findings, as far as it is written
   std::string line;                // the page line being built
   GridRoom grid;                   // the grid being built, written with the lines after it
 };
@@ -121,6 +123,10 @@ void show_placed_variable(CheckerState& state);
 // taken_bit held: the map's conflict lines, and the bit drawn red.
 void show_conflict(CheckerState& state, int32_t taken_bit, int64_t first_bit,
                    std::initializer_list<std::string_view> lines);
+
+// A finding of the run's stream: listed at the top of the page, linking
+// to its place (page_findings.h).
+void show_finding(CheckerState& state, const PageFinding& finding);
 
 // The frame summary is about to write out the map: draws the grid from
 // the picture the map hands over, ends the picture and adds its entry to

@@ -309,72 +309,8 @@ constexpr size_t kBandRoom = 40 + 2 * kRowLabelRoom;
   done(out, to);
 }
 
-// The characters a piece of `columns` bits shows: 6.67px a character of
-// the grid's 11px monospace font (0.6em, a little more than the usual
-// monospace fonts take), 10px of padding and border.
-[[gnu::always_inline]] inline int64_t label_room(const GridScan& g, int32_t columns) {
-  return (static_cast<int64_t>(columns) * g.column_px - 10) * 3 / 20;
-}
-
-// Whether a label of that text is shown whole in a piece of `columns` bits.
 [[gnu::always_inline]] inline bool label_fits(const GridScan& g, int32_t characters, int32_t columns) {
-  return characters <= label_room(g, columns);
-}
-
-// The label's name as the page shows it: bytes, and characters (an
-// entity of an escaped label is one, as are the bytes of one UTF-8
-// character).
-int32_t name_characters(const PieceLabel& label) {
-  if (label.escaped_at < 0) return label.name_size;
-  int32_t n = 0;
-  for (int32_t i = 0; i < label.name_size; ++i) {
-    const unsigned char c = static_cast<unsigned char>(label.text[i]);
-    if ((c & 0xC0) == 0x80) continue;
-    ++n;
-    if (c == '&')
-      while (i + 1 < label.name_size && label.text[i] != ';') ++i;
-  }
-  return n;
-}
-
-// Where the last `keep` characters of the label's name begin.
-int32_t name_end_from(const PieceLabel& label, int64_t keep) {
-  int32_t at = label.name_size;
-  for (; at > 0 && keep > 0; --keep) {
-    --at;
-    if (label.escaped_at < 0) continue;
-    // Back to the start of a UTF-8 character, or of an entity (every "&"
-    // of an escaped text begins one, and ends at the next ";").
-    while (at > 0 && (static_cast<unsigned char>(label.text[at]) & 0xC0) == 0x80) --at;
-    if (label.text[at] == ';') {
-      int32_t amp = at;
-      while (amp > 0 && label.text[amp] != '&' && at - amp < 12) --amp;
-      if (label.text[amp] == '&') at = amp;
-    }
-  }
-  return at;
-}
-
-// The label of a variable's first piece of `columns` bits: whole, its
-// address in an s (apart from its name); where that is too wide, the name
-// alone; where the name is too wide too, the end of the name after an
-// ellipsis, as much as fits, since its end is what tells a variable from
-// its neighbours (…PUMP2.RUN).
-char* copy_shown_label(char* to, const GridScan& g, const PieceLabel& label, int32_t columns) {
-  const int64_t room_left = label_room(g, columns);
-  const size_t name = static_cast<size_t>(label.name_size);
-  if (label.characters <= room_left) {
-    to = copy_blocks(to, label.text, name);
-    std::memcpy(to, "<s>", 3);
-    to = copy_blocks(to + 3, label.text + name, static_cast<size_t>(label.size) - name);
-    std::memcpy(to, "</s>", 4);
-    return to + 4;
-  }
-  if (name_characters(label) <= room_left) return copy_blocks(to, label.text, name);
-  // (Room for one character: the last one, the ellipsis would hide it.)
-  const int32_t from = name_end_from(label, std::max<int64_t>(room_left - 1, 1));
-  if (room_left >= 2) to = copy(to, "\u2026");
-  return copy_blocks(to, label.text + from, name - static_cast<size_t>(from));
+  return label_fits_in(g.column_px, characters, columns);
 }
 
 // One piece of the variable held from `owner` to `owner_end`: `columns`
@@ -464,7 +400,7 @@ char* copy_shown_label(char* to, const GridScan& g, const PieceLabel& label, int
   to += 2;
   // The label once, in the first piece; the others are marked as its
   // continuation by the style sheet.
-  if (first_piece) to = copy_shown_label(to, g, label, columns);
+  if (first_piece) to = copy_shown_label(to, g.column_px, label, columns);
   if (g.clashes) {
     for (int32_t bit = from; bit < end; ++bit) {
       if (g.clash_bits[bit] == 0) continue;

@@ -272,6 +272,61 @@ char* copy_last_address(char* to, const CheckerState& state, int64_t end_bit) {
 
 namespace {
 
+// The label's name as the page shows it: its characters (an entity of an
+// escaped label is one, as are the bytes of one UTF-8 character).
+int32_t name_characters(const PieceLabel& label) {
+  if (label.escaped_at < 0) return label.name_size;
+  int32_t n = 0;
+  for (int32_t i = 0; i < label.name_size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(label.text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    ++n;
+    if (c == '&')
+      while (i + 1 < label.name_size && label.text[i] != ';') ++i;
+  }
+  return n;
+}
+
+// Where the last `keep` characters of the label's name begin.
+int32_t name_end_from(const PieceLabel& label, int64_t keep) {
+  int32_t at = label.name_size;
+  for (; at > 0 && keep > 0; --keep) {
+    --at;
+    if (label.escaped_at < 0) continue;
+    // Back to the start of a UTF-8 character, or of an entity: going back
+    // from the end, its ";" comes first (every "&" of an escaped text
+    // begins an entity).
+    while (at > 0 && (static_cast<unsigned char>(label.text[at]) & 0xC0) == 0x80) --at;
+    if (label.text[at] == ';') {
+      int32_t amp = at;
+      while (amp > 0 && label.text[amp] != '&' && at - amp < 12) --amp;
+      if (label.text[amp] == '&') at = amp;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+char* copy_shown_label(char* to, int32_t column_px, const PieceLabel& label, int32_t columns) {
+  const int64_t room_left = label_room(column_px, columns);
+  const size_t name = static_cast<size_t>(label.name_size);
+  if (label.characters <= room_left) {
+    to = copy_blocks(to, label.text, name);
+    std::memcpy(to, "<s>", 3);
+    to = copy_blocks(to + 3, label.text + name, static_cast<size_t>(label.size) - name);
+    std::memcpy(to, "</s>", 4);
+    return to + 4;
+  }
+  if (name_characters(label) <= room_left) return copy_blocks(to, label.text, name);
+  // (Room for one character: the last one; the ellipsis would hide it.)
+  const int32_t from = name_end_from(label, std::max<int64_t>(room_left - 1, 1));
+  if (room_left >= 2) to = copy(to, "\u2026");
+  return copy_blocks(to, label.text + from, name - static_cast<size_t>(from));
+}
+
+namespace {
+
 // The label of a run as the page shows it, escaped from its texts into
 // `escaped` (its place there in escaped_at).
 void escape_label(std::string_view raw, const PictureRun& run, PieceLabel& label, PageText& escaped,

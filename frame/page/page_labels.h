@@ -89,6 +89,26 @@ struct PieceLabel {
   int32_t escaped_at = -1;         // where an escaped label stands in the store, else -1
 };
 
+// The characters a piece of `columns` bits of column_px each shows: 6.67px
+// a character of the grid's 11px monospace font (0.6em, a little more than
+// the usual monospace fonts take), 10px of padding and border.
+[[gnu::always_inline]] inline int64_t label_room(int32_t column_px, int32_t columns) {
+  return (static_cast<int64_t>(columns) * column_px - 10) * 3 / 20;
+}
+
+// Whether a label of that many characters is shown whole in such a piece.
+[[gnu::always_inline]] inline bool label_fits_in(int32_t column_px, int32_t characters, int32_t columns) {
+  return characters <= label_room(column_px, columns);
+}
+
+// The label of a variable's first piece of `columns` bits: whole, its
+// address in an s (apart from its name); where that is too wide, the name
+// alone; where the name is too wide too, the end of the name after an
+// ellipsis, as much as fits, since its end is what tells a variable from
+// its neighbours (…PUMP2.RUN).  Writes at most the label's size and 10
+// bytes, and may write 15 bytes of slack past them.
+char* copy_shown_label(char* to, int32_t column_px, const PieceLabel& label, int32_t columns);
+
 // The labels of the picture's runs, in their order, as the page shows them:
 // the usual label needs no escaping and has one code point a byte, which
 // one pass over all of them finds; any other is escaped into `escaped`.

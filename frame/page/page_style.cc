@@ -30,9 +30,16 @@ namespace {
 const char* const kStyle[] = {
     "body{margin:16px 24px;font:14px/1.4 system-ui,sans-serif;color:#1d1d1d;background:#fff}",
     "main{display:flex;flex-direction:column;gap:4px}",
-    "header.run{order:0}",
-    ".list,.entry{order:1}",
-    "section{order:2;display:flex;flex-direction:column;gap:6px;margin-top:16px;padding-top:8px;"
+    // On top the run summary, the findings, the frames (those with
+    // findings first), then the pictures.
+    "header.run{order:0}h2.findings{order:1;margin-top:12px}.finding{order:2}",
+    ".list,.entry.head{order:3}.entry.bad{order:4}.entry{order:5}",
+    ".finding{display:grid;grid-template-columns:6em 9em auto;gap:0 10px;margin:0;padding:2px 4px;font-size:13px;"
+    "color:inherit;text-decoration:none;border-bottom:1px solid #eee}.finding>span:nth-child(2){font-family:"
+    "ui-monospace,Menlo,Consolas,monospace;overflow:hidden;text-overflow:ellipsis}",
+    "a.finding:hover{background:#eef4fb}.finding.error>span:first-child{color:#b00000;font-weight:bold}"
+    ".finding.warning>span:first-child{color:#8a5a00;font-weight:bold}.counts a{color:inherit}",
+    "section{order:6;display:flex;flex-direction:column;gap:6px;margin-top:16px;padding-top:8px;"
     "border-top:2px solid #c8ced6}",
     "h1{font-size:20px;margin:0 0 4px}h2{font-size:15px;margin:0;white-space:pre-wrap}.list{margin-top:12px}",
     "code,.grid,.entry{font-family:ui-monospace,Menlo,Consolas,monospace}",
@@ -83,6 +90,20 @@ const char* const kStyle[] = {
     ".legend>i,.legend>b{display:inline-block;width:30px;height:16px;margin:0 4px 0 10px;"
     "vertical-align:middle;line-height:16px;position:static}",
     ".legend>.x{width:22px}",
+    // A place that a link or the search led to.
+    ".grid :target,.grid .hit,.faults li:target{outline:3px solid #ff7a00;outline-offset:1px;"
+    "animation:mark 1.2s ease-out 2}.faults li:target{background:#fff1d6}",
+    ".grid>b.hit,.grid>b:target{z-index:1}.grid .x:target{z-index:1;outline-offset:0}",
+    "@keyframes mark{50%{outline-color:#ffd089;outline-offset:4px}}",
+    // The search of the page's script, fixed at the top right.
+    ".find{position:fixed;top:8px;right:16px;z-index:10;width:26em;max-width:45vw;background:#fff;"
+    "border:1px solid #9aa6b4;border-radius:6px;box-shadow:0 2px 10px rgba(0,0,0,.18);padding:6px}",
+    ".find input{box-sizing:border-box;width:100%;font:inherit;padding:3px 6px}",
+    ".find p{margin:4px 2px 0;color:#555;font-size:12px}.find p:empty{display:none}",
+    ".find ol{margin:2px 0 0;padding:0;list-style:none;max-height:60vh;overflow:auto;font-size:13px}",
+    ".find li{padding:2px 4px;border-top:1px solid #eee}.find li span{display:block;color:#555;font-size:12px;"
+    "white-space:nowrap;overflow:hidden;text-overflow:ellipsis}",
+    ".find a{font-family:ui-monospace,Menlo,Consolas,monospace;font-weight:600;color:#0b4f9c}.find .more{color:#555}",
 };
 
 }  // namespace

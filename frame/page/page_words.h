@@ -51,6 +51,14 @@ struct Words {
   const char* ended_before_picture;
   const char* ended_at_fault_1;    // + the fault's words
   const char* ended_at_fault_2;
+  const char* findings;            // the heading of the list of findings
+  const char* no_findings;
+  const char* find_placeholder;    // the search field's
+  const char* find_none;
+  const char* find_one;            // after the count of matches
+  const char* find_many;
+  const char* find_more_1;         // + the count of matches not listed
+  const char* find_more_2;
   const char* thousands;           // between groups of three digits of a count
   bool zero_is_one;                // French counts 0 and 1 in the singular
 };

@@ -1,0 +1,65 @@
+#include "frame/page/page_findings.h"
+
+#include "frame/page/page_text.h"
+#include "textrec/text_output.h"
+
+namespace frame {
+
+void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture) {
+  std::string& out = list.pending;
+  const char* const level = finding.error ? "error" : "warning";
+  if (finding.error && finding.line > 0) {
+    out += "<a class=\"finding ";
+    out += level;
+    out += "\" href=#";
+    if (finding.conflict && finding.bit >= 0) {
+      out += 'p';
+      add_number(out, picture);
+      out += 'b';
+      add_number(out, finding.bit);
+    } else {
+      out += 'L';
+      add_number(out, finding.line);
+    }
+    out += '>';
+  } else {
+    out += "<p class=\"finding ";
+    out += level;
+    out += "\">";
+  }
+  // Where: the line of the check file, or of another file, by name.
+  out += "<span>";
+  if (finding.file != "QX_check.txt" && !finding.file.empty()) {
+    append_html(out, finding.file);
+    out += ' ';
+  }
+  if (finding.line > 0) {
+    out += w.line;
+    add_number(out, finding.line);
+  }
+  out += "</span><span>";
+  append_html(out, finding.kind);
+  out += "</span><span>";
+  append_html(out, finding.message);
+  out += finding.error && finding.line > 0 ? "</span></a>" : "</span></p>";
+  out += "\r\n";
+  ++(finding.error ? list.errors : list.others);
+}
+
+void write_listed_findings(FindingsList& list, int page_file) {
+  if (list.pending.empty()) return;
+  // Written as one record: the entries end with their line ends.
+  std::string_view entries = list.pending;
+  entries.remove_suffix(2);
+  textrec::print_line(page_file, entries);
+  list.pending.clear();
+}
+
+std::string findings_heading(const FindingsList& list, const Words& w) {
+  std::string out = "<h2 class=findings id=findings>";
+  if (list.errors + list.others == 0) return out + w.no_findings + "</h2>";
+  out += w.findings;
+  return out + "</h2>";
+}
+
+}  // namespace frame

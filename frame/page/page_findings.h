@@ -1,0 +1,51 @@
+// The page's list of findings: every finding of the run's stream
+// (conflicts, fault lines, warnings) that the map's way out hands on while
+// the page is written, each with its line in the check file, in the order
+// they were found, shown at the top of the page under the run summary.
+//
+// A conflict links to the bit it wanted in its frame's picture (the red
+// bit's anchor, "pNbB"), a fault line to its item under the picture
+// ("LN", N the line); a warning concerns a line or a file, not a picture,
+// and links nowhere.  Like the frame list, the list is written as the page
+// goes, a picture's findings right after it, and the style sheet shows it
+// on top; its heading, with the counts, comes with the run summary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "frame/page/page_words.h"
+
+namespace frame {
+
+// A finding as the page lists it.
+struct PageFinding {
+  bool error = false;              // a conflict or a fault line, else a warning or a note
+  bool conflict = false;           // a conflict: its place is the bit it wanted
+  int64_t bit = -1;
+  std::string_view file;           // the input, as the run's directory names it
+  int64_t line = 0;                // its line there, 0 for none
+  std::string_view kind;           // the stream's short identifier
+  std::string_view message;
+};
+
+// The entries not yet written, and the count of those listed.
+struct FindingsList {
+  std::string pending;             // entries, each ended by CR LF
+  int64_t errors = 0;              // conflicts and fault lines listed
+  int64_t others = 0;              // warnings and notes listed
+};
+
+// Adds the entry of a finding to the ones to be written; `picture` is the
+// number of the picture it belongs to (the one being drawn, or the one
+// about to be begun for lines outside any frame).
+void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture);
+
+// Writes the entries listed since the last call to the page file.
+void write_listed_findings(FindingsList& list, int page_file);
+
+// The list's heading, with its anchor "findings" that the counts link to.
+std::string findings_heading(const FindingsList& list, const Words& w);
+
+}  // namespace frame

@@ -95,6 +95,8 @@ const char* const kStyle[] = {
     "animation:mark 1.2s ease-out 2}.faults li:target{background:#fff1d6}",
     ".grid>b.hit,.grid>b:target{z-index:1}.grid .x:target{z-index:1;outline-offset:0}",
     "@keyframes mark{50%{outline-color:#ffd089;outline-offset:4px}}",
+    // A link's target stands below the top, with what is above it.
+    ".grid .x,.grid>b,.faults li{scroll-margin-top:30vh}",
     // The search of the page's script, fixed at the top right.
     ".find{position:fixed;top:8px;right:16px;z-index:10;width:26em;max-width:45vw;background:#fff;"
     "border:1px solid #9aa6b4;border-radius:6px;box-shadow:0 2px 10px rgba(0,0,0,.18);padding:6px}",

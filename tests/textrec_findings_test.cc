@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "textrec/findings.h"
 #include "textrec/findings_writers.h"
 
 namespace {
@@ -252,6 +254,19 @@ TEST(Findings, TheFindingsFileIsAnOutput) {
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(comparable(read_file(work + "/found")),
             read_file(std::string(FIXTURE_DIR) + "/findings/frame_every_kind/expected/findings.json"));
+}
+
+// A sink that runs out of memory loses its findings, and the run ends with
+// 1, but the failed allocation never escapes flush and finish, which also
+// run on the way to the error report.
+TEST(Findings, ASinkOutOfMemoryLosesItsFindingsWithoutEndingTheReport) {
+  textrec::begin_findings("frame", false, "");
+  textrec::FindingSink sink;
+  sink.flush = [](void*) { throw std::bad_alloc(); };
+  sink.finish = [](void*, const textrec::RunEnd&) { throw std::bad_alloc(); };
+  textrec::add_finding_sink(sink);
+  EXPECT_NO_THROW(textrec::flush_findings());
+  EXPECT_EQ(textrec::finish_findings({0, true, {}}), 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "textrec/findings.h"
 
+#include <cstdio>
+#include <new>
 #include <vector>
 
 #include "textrec/output_directory.h"
@@ -75,17 +77,41 @@ int64_t findings_of_kind(std::string_view kind) {
 
 const std::vector<KindCount>& kinds_recorded() { return g_stream.kinds; }
 
+namespace {
+
+// A sink that ran out of memory has lost findings; the words are written
+// as they stand, since there may be no memory to put a line together.
+void note_findings_lost_for_memory() {
+  if (!g_stream.lost) {
+    std::fputs(g_stream.program, stderr);
+    std::fputs(": out of memory: the findings could not all be written\n", stderr);
+  }
+  note_findings_lost();
+}
+
+}  // namespace
+
+// (Both run after a fault as well, on the way to the error report, so a
+// failed allocation in a sink must not escape them.)
 void flush_findings() {
   for (size_t i = 0; i < g_stream.sink_count; ++i) {
     const FindingSink& s = g_stream.sinks[i];
-    if (s.flush != nullptr) s.flush(s.context);
+    try {
+      if (s.flush != nullptr) s.flush(s.context);
+    } catch (const std::bad_alloc&) {
+      note_findings_lost_for_memory();
+    }
   }
 }
 
 int finish_findings(const RunEnd& end) {
   for (size_t i = 0; i < g_stream.sink_count; ++i) {
     const FindingSink& s = g_stream.sinks[i];
-    if (s.finish != nullptr) s.finish(s.context, end);
+    try {
+      if (s.finish != nullptr) s.finish(s.context, end);
+    } catch (const std::bad_alloc&) {
+      note_findings_lost_for_memory();
+    }
   }
   g_stream.sink_count = 0;
   return g_stream.lost ? 1 : end.status;

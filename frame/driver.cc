@@ -108,6 +108,8 @@ void refuse_outputs_over_inputs(const CheckerState& state, const Text& findings_
 
 void run_checker(CheckerState& state) {
   textrec::set_current_input(state.check_file);
+  name_input_costs();
+  textrec::set_run_outputs(report_outputs(state));
   open_check_file(state);
   textrec::set_section(section::kLoop);
   refuse_outputs_over_inputs(state);

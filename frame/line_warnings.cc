@@ -20,14 +20,35 @@ Text squeezed(std::string_view line, size_t most) {
 
 }  // namespace
 
+void name_input_costs() {
+  textrec::set_input_costs({{"QX_check.txt", "QX_Map.csv will be empty",
+                             "so the language line is not exactly English and the map is in French"}});
+}
+
 void look_at_language_line(const CheckerState& state, std::string_view line) {
   if (state.english) return;
   // A byte-order mark has a warning of its own, and is no reason for French.
   const std::string_view text = line.starts_with("\xEF\xBB\xBF") ? line.substr(3) : line;
-  if (squeezed(text, 16) == "ENGLISH") textrec::warn_language_line(textrec::file_name_of(state.check_file), line);
+  const std::string_view padded = textrec::padded_field(text);
+  if (!padded.empty() && squeezed(padded, 16) == "ENGLISH")
+    textrec::warn_spreadsheet_padding(textrec::file_name_of(state.check_file), 1, line, "the language line English",
+                                      "so the map is in French");
+  else if (squeezed(text, 16) == "ENGLISH")
+    textrec::warn_language_line(textrec::file_name_of(state.check_file), line);
 }
 
 void look_at_section_word(const CheckerState& state, std::string_view line) {
+  const std::string_view padded = textrec::padded_field(line);
+  if (!padded.empty()) {
+    const Text word = squeezed(padded, 16);
+    for (std::string_view w : kSectionWords)
+      if (word == w) {
+        textrec::warn_spreadsheet_padding(textrec::file_name_of(state.check_file),
+                                          textrec::lines_read(state.check_file), line, "the section word " + Text(w),
+                                          "so it is read as a variable line, and the map reports it as a fault line");
+        return;
+      }
+  }
   const Text s = squeezed(line, 16);
   for (std::string_view word : kSectionWords) {
     if (s == word && line != word) {
@@ -36,6 +57,10 @@ void look_at_section_word(const CheckerState& state, std::string_view line) {
       return;
     }
   }
+}
+
+void look_at_empty_line(const CheckerState& state) {
+  textrec::warn_empty_line(textrec::file_name_of(state.check_file), textrec::lines_read(state.check_file));
 }
 
 }  // namespace frame

@@ -1,7 +1,9 @@
 // The checker's warnings about lines of the check file that are read as
 // the rules say but most likely not as meant: a language line that is
 // English but for blanks, a section word with blanks or in another letter
-// case, and a quoted text with a comma in a variable line.  They only
+// case, either of them padded with commas by a spreadsheet, an empty line
+// among the variable lines, and a quoted text with a comma in a variable
+// line.  They only
 // warn (textrec/warnings.h): no line is read differently.
 #pragma once
 
@@ -11,6 +13,9 @@
 #include "textrec/warnings.h"
 
 namespace frame {
+
+// Before the check file is read: what a warning about it costs.
+void name_input_costs();
 
 // After the language line has been read and `english` set.
 void look_at_language_line(const CheckerState& state, std::string_view line);
@@ -28,8 +33,10 @@ void look_at_section_word(const CheckerState& state, std::string_view line);
 // Before a variable line is handled (a fault while handling it may end
 // the run, and the warning then comes before the error report).  (The
 // variable-line handler itself looks for a quoted text with a comma.)
+void look_at_empty_line(const CheckerState& state);
 inline void look_at_variable_line(const CheckerState& state, std::string_view line) {
   if (may_be_section_word(line)) look_at_section_word(state, line);
+  else if (line.empty()) look_at_empty_line(state);
 }
 
 }  // namespace frame

@@ -54,18 +54,29 @@ TEST(Warnings, EachKindOnceAndNoneOnACleanExport) {
        ""},
       {"line feeds alone", TWINGEN_BIN, {{"varexp.dat", "a,1\nb,2\n"}},
        "twingen: varexp.dat:1: warning: the lines of this file end with LF alone, but a line ends only at CR "
-       "here (CR LF or CR), so the file is read as one line that holds the line feeds; convert it to CR LF "
-       "line ends (for instance: unix2dos varexp.dat)\n"},
+       "here (CR LF or CR), so the file is read as one line that holds the line feeds: it is one record, copied "
+       "whole into varexp.int, varexp.eqt and varexp.opc, or cut as one record when it starts with a converted "
+       "kind (mostly error 5); convert it to CR LF line ends; on Linux: sed -i 's/\\r*$/\\r/' 'varexp.dat'; in "
+       "PowerShell: $f='varexp.dat'; $e=[Text.Encoding]::GetEncoding(28591); [IO.File]::WriteAllText((Resolve-Path "
+       "$f), ([IO.File]::ReadAllText((Resolve-Path $f), $e) -replace \"\\r?\\n\", \"`r`n\"), $e)\n"},
       {"UTF-8 mark on the check file", FRAME_BIN, {{"QX_check.txt", "\xEF\xBB\xBF" + kFrameCheck}},
-       "frame: QX_check.txt:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which is read "
-       "as three bytes of its first line; save the file without the mark (as ANSI text, or as UTF-8 without "
-       "BOM)\n"
-       "frame: QX_check.txt:1: warning: the language line \"\xEF\xBB\xBF" "English\" is not exactly English, so "
-       "the map is in French; write English alone on the first line, without blanks\n"},
+       "frame: QX_check.txt:1: warning: the file starts with a UTF-8 byte-order mark <EF BB BF>, which is read "
+       "as three bytes of its first line, so the language line is not exactly English and the map is in French; "
+       "remove the mark (save the file as ANSI text, or as UTF-8 without BOM); on Linux: sed -i "
+       "'1s/^\\xEF\\xBB\\xBF//' 'QX_check.txt'; in PowerShell: $f='QX_check.txt'; "
+       "$e=[Text.Encoding]::GetEncoding(28591); [IO.File]::WriteAllText((Resolve-Path $f), "
+       "([IO.File]::ReadAllText((Resolve-Path $f), $e) -replace '^\\u00EF\\u00BB\\u00BF',''), $e)\n"
+       "frame: QX_check.txt:1: warning: the language line \"<EF BB BF>English\" is not exactly English (it starts "
+       "with the byte-order mark), so the map is in French; remove the byte-order mark from the file (see the "
+       "warning about it)\n"},
       {"UTF-16 mark on RemoteIP.txt", TWINGEN_BIN,
        {{"varexp.dat", "OPCDEF,s,n,x,1\r\n"}, {"RemoteIP.txt", std::string("\xFF\xFE" "1\0.\0" "2\0\r\0\n\0", 12)}},
-       "twingen: RemoteIP.txt:1: warning: the file starts with the UTF-16 byte-order mark FF FE: it is UTF-16 "
-       "text, but files are read here byte by byte as single-byte text; save it as ANSI text\n"},
+       "twingen: RemoteIP.txt:1: warning: the file starts with the UTF-16 byte-order mark <FF FE>: it is UTF-16 "
+       "text, but files are read here byte by byte as single-byte text, and the mark goes into every OPC node: "
+       "the remote node of every OPC definition in varexp.opc; save it as ANSI text; on Linux: iconv -f UTF-16 "
+       "-t WINDOWS-1252 'RemoteIP.txt' > new && mv new 'RemoteIP.txt'; in PowerShell: $f='RemoteIP.txt'; "
+       "[IO.File]::WriteAllText((Resolve-Path $f), [IO.File]::ReadAllText((Resolve-Path $f)), "
+       "[Text.Encoding]::GetEncoding(1252))\n"},
       {"end-of-file byte with bytes after it", TWINGEN_BIN, {{"param.dat", "a\r\nb\x1ajunk\r\n"}},
        "twingen: param.dat:2: warning: an end-of-file byte (1Ah) at byte 5 ends the input here, and the 6 bytes "
        "after it are ignored; remove that byte if the rest belongs to the file\n"},

@@ -143,11 +143,21 @@ TEST(TwingenMain, SecondRunWithReplace) {
   EXPECT_EQ(replaced.err, "");
   EXPECT_EQ(test_support::read_file(dir + "/varexp.OOO"), "second\r\n");
   EXPECT_FALSE(test_support::file_exists(dir + "/varexp.opc"));
-  // With an OPC variable varexp.opc keeps its name, and the old varexp.OOO stays.
+  // With an OPC variable varexp.opc keeps its name: the old varexp.OOO
+  // stays with a warning (which --strict counts), and --replace removes it.
   write_file(dir + "/varexp.dat", variable_record("O"));
-  EXPECT_EQ(run_program(TWINGEN_BIN, dir, {"--replace"}).status, 0);
+  write_file(dir + "/RemoteIP.txt", "10.0.0.1\r\n");
+  const test_support::RunResult stale = run_program(TWINGEN_BIN, dir, {"--strict"});
+  EXPECT_EQ(stale.status, 3);
+  EXPECT_EQ(stale.err,
+            "twingen: varexp.OOO: warning: this run has OPC variables and keeps its list as varexp.opc, so this "
+            "varexp.OOO is left from an earlier run without them and does not describe this one; delete it, or run "
+            "with --replace, which removes it\n");
   EXPECT_EQ(test_support::read_file(dir + "/varexp.OOO"), "second\r\n");
-  EXPECT_TRUE(test_support::file_exists(dir + "/varexp.opc"));
+  const std::string opc = test_support::read_file(dir + "/varexp.opc");
+  EXPECT_EQ(run_program(TWINGEN_BIN, dir, {"--replace"}).err, "");
+  EXPECT_FALSE(test_support::file_exists(dir + "/varexp.OOO"));
+  EXPECT_EQ(test_support::read_file(dir + "/varexp.opc"), opc);
 }
 
 TEST(TwingenMain, FullDiskIsReported) {

@@ -1,6 +1,7 @@
 // The error report that ends a run after a fault.
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "textrec/file_table.h"
 #include "textrec/output_directory.h"
@@ -16,6 +17,7 @@ const char* g_stack_base = nullptr;
 bool g_report_running = false;
 const char* g_program = nullptr;
 const char* (*g_explain)(const Fault&) = nullptr;
+std::vector<Text> g_run_outputs;
 
 struct Meaning {
   int error_number;
@@ -61,6 +63,32 @@ void write_fatal_message(const Fault& inner, const Fault& outer) {
   }
 }
 
+// "; script.sim and com_slav.dat are left from an earlier run: this run
+// stopped before it wrote them", for the outputs that exist but were not
+// opened in this run (the fault's own file aside); empty when there are
+// none.
+Text outputs_not_reached(const Fault& fault) {
+  // A run that wrote nothing leaves all its outputs as they were, as its
+  // words say; only beside outputs of this run do old ones look current.
+  bool any_reached = false;
+  for (const Text& output : g_run_outputs) any_reached = any_reached || output_reached(output_path(output));
+  if (!any_reached) return Text();
+  std::vector<Text> left;
+  for (const Text& output : g_run_outputs) {
+    const Text path = output_path(output);
+    if (path == fault.file_name || output_reached(path) || !platform::exists(path.c_str())) continue;
+    left.push_back(path_as_given(path));
+  }
+  if (left.empty()) return Text();
+  Text words = "; ";
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (i > 0) words += i + 1 == left.size() ? " and " : ", ";
+    words += left[i];
+  }
+  return words + (left.size() == 1 ? " is" : " are") + " left from an earlier run: this run stopped before it wrote " +
+         (left.size() == 1 ? "it" : "them");
+}
+
 // The plain words go out as the run's last finding, which the writers
 // show at once; before the writers are started (a fault while the command
 // line is read), straight on standard error.
@@ -68,12 +96,13 @@ void write_plain_words(const Fault& fault) {
   if (g_program == nullptr) return;
   std::fflush(stdout);
   try {
+    const Text not_reached = outputs_not_reached(fault);
     if (!findings_have_sinks()) {
-      platform::write_message(describe_fault(g_program, fault, g_explain) + "\n");
+      platform::write_message(describe_fault(g_program, fault, g_explain) + not_reached + "\n");
       return;
     }
     const Text message = fault_words(fault, g_explain) + " (error " + std::to_string(fault.error_number) +
-                         ", line " + std::to_string(fault.error_line) + ")";
+                         ", line " + std::to_string(fault.error_line) + ")" + not_reached;
     const Text kind = "fault-" + std::to_string(fault.error_number);
     const Text rule = "the run was ended by error " + std::to_string(fault.error_number) + ": " +
                       error_meaning(fault.error_number);
@@ -106,6 +135,8 @@ const char* error_meaning(int error_number) {
     if (m.error_number == error_number) return m.words;
   return "unexpected fault";
 }
+
+void set_run_outputs(const std::vector<Text>& outputs) { g_run_outputs = outputs; }
 
 void set_report_program(const char* program, const char* (*explain)(const Fault&)) {
   g_program = program;

@@ -4,6 +4,12 @@ namespace textrec {
 
 void raise_fault(int error_number) { throw make_fault(error_number); }
 
+void raise_fault_in_words(int error_number, const std::string& words) {
+  Fault f = make_fault(error_number);
+  f.words = words;
+  throw f;
+}
+
 Fault make_fault(int error_number) {
   Fault f;
   f.error_number = static_cast<int16_t>(error_number);

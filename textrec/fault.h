@@ -64,6 +64,8 @@ Fault out_of_memory_fault();
 [[noreturn]] void raise_fault(int error_number);
 [[noreturn]] void raise_file_fault(int error_number, const std::string& file_name,
                                    int64_t input_line = 0);
+// raise_fault with the plain words that the report gives for it.
+[[noreturn]] void raise_fault_in_words(int error_number, const std::string& words);
 // The same, with the plain words that the report gives for it.
 [[noreturn]] void raise_explained_fault(int error_number, const std::string& file_name, const std::string& words);
 

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "textrec/file_table.h"
 #include "textrec/file_writer.h"
@@ -86,6 +87,20 @@ void close_quietly(FileEntry& f) {
 
 }  // namespace
 
+namespace {
+std::vector<Text> g_outputs_reached;  // a handful: the program's outputs
+}
+
+void note_output_reached(const Text& name) {
+  if (!output_reached(name)) g_outputs_reached.push_back(name);
+}
+
+bool output_reached(const Text& name) {
+  for (const Text& reached : g_outputs_reached)
+    if (reached == name) return true;
+  return false;
+}
+
 void open_text_file(const Text& name, int number, FileMode mode) {
   if (number < 1 || number > 255 || name.empty()) raise_file_fault(52, name);
   FileEntry& f = file_slot(number);
@@ -114,6 +129,7 @@ void open_text_file(const Text& name, int number, FileMode mode) {
     if (mode != FileMode::input) refresh_stop_text();
     raise_file_fault(75, name);
   }
+  if (mode != FileMode::input) note_output_reached(name);
   f.open = true;
   f.mode = mode;
   f.name = std::move(entry_name);
@@ -184,6 +200,11 @@ void rename_file(const Text& old_name, const Text& new_name, bool replace) {
   const int rc = replace ? platform::rename_replacing(old_name.c_str(), new_name.c_str())
                          : platform::rename_no_replace(old_name.c_str(), new_name.c_str());
   if (rc == 0) return;
+  // A directory of the new name: no rename replaces it.
+  if (platform::names_directory(new_name.c_str()))
+    raise_explained_fault(5, new_name,
+                          "this is a directory, and a rename cannot replace a directory (illegal function call); "
+                          "remove or rename that directory and run again");
   switch (errno) {
     case EEXIST: case ENOTEMPTY: raise_file_fault(58, new_name);
     case ENOENT: raise_file_fault(platform::exists(old_name.c_str()) ? 76 : 53, new_name);
@@ -191,6 +212,11 @@ void rename_file(const Text& old_name, const Text& new_name, bool replace) {
     case EXDEV: raise_file_fault(74, new_name);
     default: raise_file_fault(5, new_name);
   }
+}
+
+void remove_file(const Text& name) {
+  if (platform::remove_file(name.c_str()) == 0) return;
+  raise_file_fault(errno == ENOENT ? 53 : errno == EACCES || errno == EPERM ? 70 : 75, name);
 }
 
 }  // namespace textrec

@@ -54,6 +54,12 @@ struct FileEntry {
   bool lf_line_ends_noted = false;
 };
 
+// The outputs created or opened for appending in this run, by the name
+// they were opened under (for the error report's words about outputs the
+// run did not reach).
+void note_output_reached(const Text& name);
+bool output_reached(const Text& name);
+
 // The table itself: entries 1 to 255 are the file numbers.
 extern std::array<FileEntry, 256> g_file_table;
 

@@ -31,6 +31,13 @@ void look_at_end_of_file_byte(const FileEntry& f) {
   warn_early_end_of_file(f.name, f.line_no + (f.line_pending ? 1 : 0), position, size - position);
 }
 
+void look_at_line_with_line_feeds(const FileEntry& f, std::string_view line) {
+  if (!f.cr_seen || f.lf_line_ends_noted) return;
+  int64_t line_feeds = 0;
+  for (const char c : line) line_feeds += c == '\n';
+  warn_mixed_line_ends(f.name, f.line_no, line_feeds);
+}
+
 void warn_lf_line_ends_of(FileEntry& f) {
   f.lf_line_ends_noted = true;
   warn_lf_line_ends(f.name);

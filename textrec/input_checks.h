@@ -5,6 +5,8 @@
 // byte.
 #pragma once
 
+#include <string_view>
+
 #include "textrec/file_table.h"
 
 namespace textrec {
@@ -20,5 +22,9 @@ void warn_lf_line_ends_of(FileEntry& f);
 inline void look_at_kept_line_feed(FileEntry& f) {
   if (!f.cr_seen && !f.lf_line_ends_noted) warn_lf_line_ends_of(f);
 }
+
+// A line that holds line feeds, once it is read: in a file that has CR
+// line ends, its line feeds end lines that are read as part of it.
+void look_at_line_with_line_feeds(const FileEntry& f, std::string_view line);
 
 }  // namespace textrec

@@ -28,6 +28,7 @@ void read_line(int number, Text& line) {
   if (peek_byte(f) == kEnd) fail(62, f);
   line.clear();
   bool after_lf = false;  // the last byte kept is a line feed
+  bool kept_lf = false;   // the line holds one
   for (;;) {
     if (!fill(f)) break;
     const char* buf = f.buffer.get();
@@ -56,8 +57,12 @@ void read_line(int number, Text& line) {
     }
     add_to_text(f, line, c);
     after_lf = c == '\n';
-    if (after_lf) look_at_kept_line_feed(f);
+    if (after_lf) {
+      look_at_kept_line_feed(f);
+      kept_lf = true;
+    }
   }
+  if (kept_lf) look_at_line_with_line_feeds(f, line);
 }
 
 namespace {

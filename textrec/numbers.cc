@@ -14,6 +14,13 @@ namespace textrec {
 
 namespace {
 
+// Error 6 for a number beyond the largest 64-bit real, in words of its own:
+// the error number's usual words are those of a number too large for its
+// field.
+[[noreturn]] void raise_beyond_largest_real() {
+  raise_fault_in_words(6, "a number is beyond the largest real number, about 1.8E+308 (overflow)");
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Bytes that a decimal number skips wherever they stand.
 bool is_ignorable(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -71,11 +78,11 @@ double parse_radix(std::string_view s, size_t i) {
     // v holds 61 bits or more, so its lowest bit lies below the rounding
     // position and can stand for the bits dropped.
     value = std::ldexp(static_cast<double>(later_bit ? v | 1 : v), shift);
-    if (std::isinf(value)) raise_fault(6);
+    if (std::isinf(value)) raise_beyond_largest_real();
     if (value == DBL_MAX) {
       // Exactly: the largest real is 53 one bits followed by 971 zero bits.
       const uint64_t largest = ((uint64_t{1} << 53) - 1) << (971 - shift);
-      if (v > largest || (v == largest && later_bit)) raise_fault(6);
+      if (v > largest || (v == largest && later_bit)) raise_beyond_largest_real();
     }
   }
   check_suffix(s, i, value);
@@ -140,13 +147,14 @@ double parse_decimal(std::string_view s, size_t i) {
     } else {
       const std::string text = std::to_string(digits) + "e" + std::to_string(scale);
       value = std::strtod(text.c_str(), nullptr);
-      if (std::isinf(value)) raise_fault(6);
+      if (std::isinf(value)) raise_beyond_largest_real();
       if (value == DBL_MAX) {
         // Rounded down to the largest real, it may still exceed it.
         uint64_t d = digits;
         long power = scale;
         while (d < 100000000000000000ull) { d *= 10; --power; }  // to 18 digits
-        if (power > kLargestRealPower || (power == kLargestRealPower && d > kLargestRealDigits)) raise_fault(6);
+        if (power > kLargestRealPower || (power == kLargestRealPower && d > kLargestRealDigits))
+          raise_beyond_largest_real();
       }
     }
   }

@@ -49,6 +49,8 @@ std::string output_destination(const char* name);
 bool is_symbolic_link(const char* name);
 // Size of an open file without moving its position; -1 on failure.
 int64_t size_of_open_file(int fd);
+// Removes a file.
+int remove_file(const char* name);
 // Renames, replacing a file of the new name.
 int rename_replacing(const char* old_name, const char* new_name);
 // Whether a byte separates directories in a path ('/'; also '\\' on Windows).

@@ -165,6 +165,8 @@ int64_t size_of_open_file(int fd) {
   return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+int remove_file(const char* name) { return ::unlink(name); }
+
 int rename_replacing(const char* old_name, const char* new_name) { return ::rename(old_name, new_name); }
 
 bool is_path_separator(char c) { return c == '/'; }

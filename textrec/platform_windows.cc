@@ -147,6 +147,12 @@ int64_t size_of_open_file(int fd) {
   return _fstat64(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+int remove_file(const char* name) {
+  if (DeleteFileW(utf16(name).c_str())) return 0;
+  errno = errno_of(GetLastError());
+  return -1;
+}
+
 int rename_replacing(const char* old_name, const char* new_name) {
   if (MoveFileExW(utf16(old_name).c_str(), utf16(new_name).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
   errno = errno_of(GetLastError());

@@ -35,6 +35,9 @@ void close_all_files_quietly();
 // Renames a closed file; error 58 when the new name exists, unless
 // replace is set: then a file of the new name is replaced.
 void rename_file(const Text& old_name, const Text& new_name, bool replace = false);
+// Removes a file (twingen --replace, a varexp.OOO of an earlier run);
+// error 53, 70 or 75 when it cannot be removed.
+void remove_file(const Text& name);
 // The name under which open_text_file would find an input: the name
 // itself, or its one spelling in another letter case; empty when none.
 Text input_name_on_disk(const Text& name);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "textrec/fault.h"
 #include "textrec/text_input.h"
@@ -79,6 +80,11 @@ int report_fault(const Fault& fault, void (*program_steps)(const Fault&));
 // `explain` may give better words for a fault than the error number's
 // (it returns null to keep them).
 void set_report_program(const char* program, const char* (*explain)(const Fault&) = nullptr);
+// The run's outputs (bare names, taken in the output directory, or paths):
+// when a fault ends the run, its plain words name those that the run did
+// not reach and that exist, left from an earlier run, so that nobody takes
+// them for this run's.
+void set_run_outputs(const std::vector<Text>& outputs);
 // That line, without its line end; and its words alone.
 Text fault_words(const Fault& fault, const char* (*explain)(const Fault&) = nullptr);
 Text describe_fault(const char* program, const Fault& fault, const char* (*explain)(const Fault&) = nullptr);

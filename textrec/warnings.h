@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "textrec/findings_writers.h"
@@ -20,9 +21,26 @@ namespace textrec {
 // False when the findings file cannot be created (said on standard error).
 bool begin_messages(const char* program, const FindingsChoice& choice, bool directory_given, const Text& directory);
 
+// What a warning about a whole input costs this run, in the program's own
+// words: for each of its inputs, what line ends of LF alone do to its
+// outputs ("QX_Map.csv will be empty"), and what a byte-order mark does
+// ("so the map is in French").  The
+// program names them once, before it reads; a file it does not name gets
+// the general words.
+struct InputCost {
+  const char* file;
+  const char* lf_line_ends;
+  const char* byte_order_mark;
+};
+void set_input_costs(std::initializer_list<InputCost> costs);
+
 // The kinds of warning, with their texts in warnings.cc.
 // A file read by lines whose line ends are line feeds alone.
 void warn_lf_line_ends(const Text& file);
+// A line of a file with CR line ends that holds `line_feeds` line feeds
+// without a carriage return before them: the lines they end are read as
+// part of this one.
+void warn_mixed_line_ends(const Text& file, int64_t line, int64_t line_feeds);
 // A byte-order mark at the start of an input; mark is "EF BB BF", "FF FE"
 // or "FE FF".
 void warn_byte_order_mark(const Text& file, std::string_view mark);
@@ -35,8 +53,23 @@ void warn_quoted_comma(const Text& file, int64_t line, std::string_view quoted_t
 void warn_language_line(const Text& file, std::string_view line);
 // frame: a line that is a section word but for blanks or case.
 void warn_section_word(const Text& file, int64_t line, std::string_view line_text, std::string_view word);
+// A line that is `word` (the language line or a section word, or a comment
+// line of twingen's inputs) followed only by commas and blanks: the
+// padding a spreadsheet gives every row when it saves the file again.
+// `cost` says what it does to this run.
+void warn_spreadsheet_padding(const Text& file, int64_t line, std::string_view line_text, std::string_view word,
+                              std::string_view cost);
+// The first field of a line that is that field followed only by commas
+// and blanks (at least one comma), as a spreadsheet pads a row; empty for
+// any other line.
+std::string_view padded_field(std::string_view line);
+// frame: an empty line among the variable lines.
+void warn_empty_line(const Text& file, int64_t line);
 // twingen: a "simul.err" of an earlier run beside a run that rejected nothing.
 void warn_old_error_log(const Text& file);
+// twingen: a "varexp.OOO" of an earlier run beside the "varexp.opc" of a
+// run with OPC variables.
+void warn_old_opc_list(const Text& file);
 
 // Checks a record whose fields are cut at commas for a double-quoted text
 // with a comma in it, and warns about the first one (file: the input the
@@ -44,7 +77,7 @@ void warn_old_error_log(const Text& file);
 void check_quoted_comma(int file_number, std::string_view record);
 
 // A text from the input as a message quotes it: in double quotes, at most
-// 40 bytes, control bytes by name.
+// 40 bytes, control bytes by name, a UTF-8 byte-order mark as <EF BB BF>.
 Text shown(std::string_view text);
 
 // A count with a comma between thousands: 1,204.

@@ -1,6 +1,7 @@
 #include "twingen/driver.h"
 
 #include "textrec/output_directory.h"
+#include "textrec/text_output.h"
 #include "twingen/comm_record.h"
 #include "twingen/project_files.h"
 #include "twingen/variable_record.h"
@@ -34,6 +35,7 @@ void for_each_input_line(GeneratorState& state, Handler handler) {
   Text line;
   while (!textrec::at_end_of_file(kInput)) {
     textrec::read_line(kInput, line);
+    look_at_line(line);
     handler(line, state);
   }
 }
@@ -86,10 +88,18 @@ void finish_run(const GeneratorState& state) {
   textrec::close_all_files();
   if (state.opc_variable_count == 0)
     textrec::rename_file(output_path("varexp.opc"), output_path("varexp.OOO"), state.replace_old_opc);
+  else
+    look_at_old_opc_list(state);
 }
 
 void run(GeneratorState& state) {
   textrec::set_current_input(kInput);
+  name_input_costs();
+  // The outputs every run writes (simul.err and prog.sim only with a
+  // record for them), and varexp.OOO, which a run that stops before its
+  // end leaves as an earlier run left it.
+  textrec::set_run_outputs(
+      {"varexp.int", "varexp.eqt", "varexp.opc", "varexp.OOO", "param.sim", "script.sim", "com_slav.dat"});
   set_section(kOpenVariablesSection);
   refuse_outputs_over_inputs();
   run_variables_stage(state);

@@ -5,9 +5,12 @@
 
 namespace twingen {
 
+std::vector<Text> run_outputs() {
+  return {"varexp.int", "varexp.eqt", "varexp.opc", "simul.err", "param.sim", "prog.sim", "script.sim", "com_slav.dat"};
+}
+
 void refuse_outputs_over_inputs(const Text& findings_file, const Text& findings_shown) {
-  std::vector<Text> outputs = {"varexp.int", "varexp.eqt", "varexp.opc", "simul.err",
-                               "param.sim",  "prog.sim",   "script.sim", "com_slav.dat"};
+  std::vector<Text> outputs = run_outputs();
   const std::vector<Text> inputs = {"varexp.dat", "RemoteIP.txt", "param.dat", "script.dat", "comm.dat"};
   if (!findings_file.empty()) {
     std::vector<Text> own = outputs;
@@ -41,10 +44,30 @@ void note_rejected_record(std::string_view source_field) {
   textrec::record_finding(f);
 }
 
+void name_input_costs() {
+  textrec::set_input_costs({
+      {"varexp.dat",
+       "it is one record, copied whole into varexp.int, varexp.eqt and varexp.opc, or cut as one record when it "
+       "starts with a converted kind (mostly error 5)",
+       "so the first record's kind starts with the mark and that record is copied into every output unconverted"},
+      {"RemoteIP.txt", "", "and the mark goes into every OPC node: the remote node of every OPC definition in varexp.opc"},
+      {"param.dat", "param.sim gets the whole file as one record", "so the mark is copied into param.sim"},
+      {"script.dat", "script.sim gets the whole file as one record", "so the mark is copied into script.sim"},
+      {"comm.dat", "com_slav.dat gets the whole file as one record", "so the mark is copied into com_slav.dat"},
+  });
+}
+
 void look_at_old_error_log(const GeneratorState& state) {
   if (state.error_log_entries != 0 || state.rejected_records != 0) return;
   const Text on_disk = textrec::input_name_on_disk(textrec::output_path("simul.err"));
   if (!on_disk.empty()) textrec::warn_old_error_log(on_disk);
+}
+
+void look_at_old_opc_list(const GeneratorState& state) {
+  const Text on_disk = textrec::input_name_on_disk(textrec::output_path("varexp.OOO"));
+  if (on_disk.empty()) return;
+  if (state.replace_old_opc) textrec::remove_file(on_disk);
+  else textrec::warn_old_opc_list(on_disk);
 }
 
 Text run_verdict(const GeneratorState& state) {

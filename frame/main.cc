@@ -19,7 +19,8 @@ const char kUsage[] =
     "Check the frame map listing QX_check.txt of DIR (default: the current\n"
     "directory) and write the frame map QX_Map.csv beside it: every variable's\n"
     "bits and address, the gaps and free space of each frame, and the lookup,\n"
-    "range, length, type and overlap faults.\n"
+    "range, length, type and overlap faults.  DIR may also name the check file\n"
+    "itself (DIR/QX_check.txt), which stands for its directory.\n"
     "\n"
     "Options:\n"
     "  --html FILE    also write FILE, a self-contained HTML page with a picture\n"
@@ -61,7 +62,7 @@ const char kUsage[] =
     "quoted text with a comma); after a run with conflicts or fault lines one\n"
     "verdict line sums them up.  Neither changes QX_Map.csv.\n";
 
-const textrec::ProgramInfo kInfo = {"frame", TOOLS_VERSION, kUsage};
+const textrec::ProgramInfo kInfo = {"frame", TOOLS_VERSION, kUsage, "QX_check.txt"};
 
 // No argument can hold a NUL byte, so this value of the --html path means
 // that the option was not given.

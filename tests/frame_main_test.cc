@@ -158,3 +158,27 @@ TEST(FrameMain, SameMapUnderAnAddressSpaceLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The check file named instead of its directory stands for the directory:
+// the same map, and messages that name the file as under its directory.
+TEST(FrameMain, TheCheckFileNamedForItsDirectory) {
+  const std::string dir = check_dir("English \r\nSTART_EQT\r\nPlc1,3,Mod 984\r\n");
+  const std::string parent = dir.substr(0, dir.rfind('/')), name = dir.substr(dir.rfind('/') + 1);
+  for (const std::string& arg : {name + "/QX_check.txt", name + "/qx_CHECK.txt", dir + "/QX_check.txt"}) {
+    SCOPED_TRACE(arg);
+    unlink((dir + "/QX_Map.csv").c_str());
+    const test_support::RunResult r = run_program(FRAME_BIN, parent, {arg});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(test_support::read_file(dir + "/QX_Map.csv"), "** Equipement :Plc1 Type MOD 984\r\n");
+    const std::string shown = arg.substr(0, arg.rfind('/')) + "/QX_check.txt:1: warning: the language line";
+    EXPECT_EQ(r.err.substr(0, 7 + shown.size()), "frame: " + shown) << r.err;
+  }
+  // Alone, it is the current directory; another file is no directory.
+  EXPECT_EQ(run_program(FRAME_BIN, dir, {"QX_check.txt"}).err.substr(0, 36), "frame: QX_check.txt:1: warning: the ");
+  const test_support::RunResult other = run_program(FRAME_BIN, parent, {name + "/QX_Map.csv"});
+  EXPECT_EQ(other.status, 2);
+}
+
+}  // namespace

@@ -177,3 +177,22 @@ TEST(TwingenMain, FullDiskIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// varexp.dat named instead of its directory stands for the directory; a
+// varexp.OOO that is a directory stops the rename of --replace with error
+// 5 in words that say so.
+TEST(TwingenMain, VarexpNamedForItsDirectoryAndARenameOntoADirectory) {
+  const std::string dir = empty_project();
+  const std::string parent = dir.substr(0, dir.rfind('/')), name = dir.substr(dir.rfind('/') + 1);
+  ASSERT_EQ(mkdir((dir + "/varexp.OOO").c_str(), 0755), 0);
+  const test_support::RunResult r = run_program(TWINGEN_BIN, parent, {"--replace", name + "/varexp.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "twingen: " + name +
+                       "/varexp.OOO: this is a directory, and a rename cannot replace a directory (illegal function "
+                       "call); remove or rename that directory and run again (error 5, line 1400)\n");
+  EXPECT_TRUE(test_support::file_exists(dir + "/varexp.opc"));
+}
+
+}  // namespace

@@ -118,6 +118,18 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
     directory = named;
     have_directory = true;
   }
+  // The main input named instead of its directory, a natural first try:
+  // the directory it is in, as given ("exports/line3/QX_check.txt" stands
+  // for "exports/line3", a bare "QX_check.txt" for no DIR).
+  if (have_directory && info.main_input != nullptr && !platform::names_directory(directory.c_str())) {
+    size_t base = directory.size();
+    while (base > 0 && !platform::is_path_separator(directory[base - 1])) --base;
+    if (same_but_for_case(std::string_view(directory).substr(base), info.main_input)) {
+      directory.resize(base);
+      while (directory.size() > 1 && platform::is_path_separator(directory.back())) directory.pop_back();
+      have_directory = !directory.empty();
+    }
+  }
   if (directory_given != nullptr) {
     directory_given->given = have_directory;
     directory_given->text = directory;

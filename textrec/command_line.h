@@ -21,6 +21,9 @@ struct ProgramInfo {
   const char* name;      // "twingen"
   const char* version;   // TOOLS_VERSION
   const char* usage;     // the --help text, ending in a line feed
+  // The program's main input ("QX_check.txt"): a DIR that names that file
+  // (in any letter case) stands for the directory it is in.  Null: none.
+  const char* main_input = nullptr;
 };
 
 // An option that takes a value: "--name VALUE" or "--name=VALUE".

@@ -132,6 +132,17 @@ Text slice(std::string_view s, int start, int count) { return Text(slice_view(s,
 Text slice(std::string_view s, int start) { return Text(slice_view(s, start)); }
 Text left_part(std::string_view s, int count) { return Text(left_part_view(s, count)); }
 
+bool same_but_for_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 Text upper_case(std::string_view s) {
   Text out(s);
   upper_case_in_place(out);

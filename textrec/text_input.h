@@ -107,6 +107,8 @@ inline std::string_view left_part_view(std::string_view s, int count) {
 }
 // Only 'a' to 'z' change.
 Text upper_case(std::string_view s);
+// Whether two texts are the same but for letter case ("a" to "z").
+bool same_but_for_case(std::string_view a, std::string_view b);
 void upper_case_in_place(Text& s);
 // Sets out to upper_case(s), reusing the storage of out (s must not view out).
 void upper_case_into(std::string_view s, Text& out);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "textrec/platform.h"
+
 namespace textrec {
 
 void catch_interrupts(const char* program);  // interrupts.cc
@@ -11,24 +13,13 @@ namespace {
 
 std::vector<InputCost> g_costs;
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The program's words for an input (by the name it has on disk, in any
 // letter case and directory), or null.
 const InputCost* cost_of(const Text& file) {
   size_t base = file.size();
-  while (base > 0 && file[base - 1] != '/' && file[base - 1] != '\\') --base;
+  while (base > 0 && !platform::is_path_separator(file[base - 1])) --base;
   for (const InputCost& c : g_costs)
-    if (same_name(std::string_view(file).substr(base), c.file)) return &c;
+    if (same_but_for_case(std::string_view(file).substr(base), c.file)) return &c;
   return nullptr;
 }
 

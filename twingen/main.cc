@@ -15,7 +15,8 @@ const char kUsage[] =
     "Usage: twingen [--replace] [--strict] [-q] [-o OUT] [--format FORMAT]\n"
     "               [--findings FILE] [DIR]\n"
     "Write the simulation variant of the SCADA project exported in DIR (default:\n"
-    "the current directory).\n"
+    "the current directory).  DIR may also name its varexp.dat (DIR/varexp.dat),\n"
+    "which stands for its directory.\n"
     "\n"
     "Reads:   varexp.dat, RemoteIP.txt (for OPC definitions), param.dat,\n"
     "         script.dat, comm.dat\n"
@@ -65,7 +66,7 @@ const char kUsage[] =
     "run that rejected records one verdict line counts them.  Neither changes\n"
     "an output.\n";
 
-const textrec::ProgramInfo kInfo = {"twingen", TOOLS_VERSION, kUsage};
+const textrec::ProgramInfo kInfo = {"twingen", TOOLS_VERSION, kUsage, "varexp.dat"};
 
 // The generator's own part of the error report: two beeps after the
 // console line.

@@ -57,10 +57,12 @@ const char kUsage[] =
     "     written are incomplete (standard error names them)\n"
     "\n"
     "Warnings on standard error point at input that is most likely not what was\n"
-    "meant (line ends of LF alone, a byte-order mark, an early end-of-file byte,\n"
-    "a language line or section word with blanks or in another letter case, a\n"
-    "quoted text with a comma); after a run with conflicts or fault lines one\n"
-    "verdict line sums them up.  Neither changes QX_Map.csv.\n";
+    "meant (line ends of LF alone or mixed with CR LF, a byte-order mark, an\n"
+    "early end-of-file byte, a language line or section word with blanks, in\n"
+    "another letter case or padded with commas by a spreadsheet, an empty line,\n"
+    "a quoted text with a comma), each with what it costs and how to fix it;\n"
+    "conflicts and fault lines are listed, and one verdict line sums them up.\n"
+    "Neither changes QX_Map.csv.\n";
 
 const textrec::ProgramInfo kInfo = {"frame", TOOLS_VERSION, kUsage, "QX_check.txt"};
 

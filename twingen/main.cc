@@ -61,10 +61,12 @@ const char kUsage[] =
     "with --replace, or remove varexp.OOO first.\n"
     "\n"
     "Warnings on standard error point at input that is most likely not what was\n"
-    "meant (line ends of LF alone, a byte-order mark, an early end-of-file byte,\n"
-    "a quoted text with a comma, a simul.err left from an earlier run); after a\n"
-    "run that rejected records one verdict line counts them.  Neither changes\n"
-    "an output.\n";
+    "meant (line ends of LF alone or mixed with CR LF, a byte-order mark, an\n"
+    "early end-of-file byte, a quoted text with a comma, a comment line padded\n"
+    "with commas by a spreadsheet, a simul.err or varexp.OOO left from an\n"
+    "earlier run), each with what it costs and how to fix it; rejected records\n"
+    "are listed with the reason, and one verdict line counts them.  Neither\n"
+    "changes an output (but --replace removes an old varexp.OOO).\n";
 
 const textrec::ProgramInfo kInfo = {"twingen", TOOLS_VERSION, kUsage, "varexp.dat"};
 

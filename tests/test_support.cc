@@ -275,7 +275,10 @@ std::string check_console(const std::string& case_dir, const RunResult& r, const
     std::string want_out = file_exists(case_dir + "/stdout") ? read_file(case_dir + "/stdout") : "";
     report += compare("stdout", want_out, r.out);
   }
-  if (file_exists(case_dir + "/stderr")) report += compare("stderr", read_file(case_dir + "/stderr"), err);
+  // (Messages end with CR LF on Windows; they never hold a CR of their own.)
+  std::string lf_err = err;
+  for (size_t at; (at = lf_err.find("\r\n")) != std::string::npos;) lf_err.erase(at, 1);
+  if (file_exists(case_dir + "/stderr")) report += compare("stderr", read_file(case_dir + "/stderr"), lf_err);
   else if (!report.empty()) report += "--- stderr (not checked)\n" + show(err) + "\n";
   return report;
 }

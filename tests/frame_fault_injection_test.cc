@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -153,17 +154,20 @@ std::string example_run(const std::string& dir) {
   return read_file(dir + "/QX_Map.csv") + read_file(dir + "/p.html");
 }
 
-// A stack of 16 KiB (ulimit -s 16) is enough: the run's records and
-// buffers are not on it.  Where the stack starts varies from run to run.
+// A stack of 16 KiB (ulimit -s 16) is enough, also for the findings
+// written as SARIF: the run's records and buffers are not on it.  Where
+// the stack starts varies from run to run.
 TEST(FrameFaultInjection, SmallStack) {
-  const std::string dir = test_support::make_scratch_dir();
+  const std::string dir = test_support::make_scratch_dir(), findings = test_support::make_scratch_dir() + "/f.sarif";
   const std::string clean = example_run(dir);
   test_support::StartWith how;
   how.stack_limit = 16 * 1024;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 30; ++i) {
     std::filesystem::remove(dir + "/QX_Map.csv");
     std::filesystem::remove(dir + "/p.html");
-    const test_support::RunResult r = test_support::run_program_started_with(FRAME_BIN, dir, how, {"--html", dir + "/p.html"});
+    std::vector<std::string> args = {"--html", dir + "/p.html"};
+    if (i % 2 == 1) args.insert(args.end(), {"--format", "sarif", "--findings", findings});
+    const test_support::RunResult r = test_support::run_program_started_with(FRAME_BIN, dir, how, args);
     ASSERT_EQ(r.status, 0) << "run " << i << ": " << r.err;
     EXPECT_EQ(read_file(dir + "/QX_Map.csv") + read_file(dir + "/p.html"), clean);
   }

@@ -107,8 +107,10 @@ TEST(FileGuard, TheMapAndThePageThatAreOneFileStopTheRun) {
        "@p.html: this output is a link that leads to the output QX_Map.csv"},
       {"the map a link to the page", {{"QX_Map.csv", "p.html"}}, "p.html", false, false,
        "QX_Map.csv: this output is a link that leads to the output @p.html"},
-      {"both links to one path", {{"QX_Map.csv", "x"}, {"p.html", "sub/../x"}}, "p.html", false, false,
+      {"both links to one path", {{"QX_Map.csv", "sub/../x"}, {"p.html", "x"}}, "p.html", false, false,
        "@p.html: this output and the output QX_Map.csv are links that lead to one file, @x"},
+      {"through a link to the directory", {{"here", "."}, {"p.html", "here/QX_Map.csv"}}, "p.html", false, false,
+       "@p.html: this output is a link that leads to the output QX_Map.csv"},
       {"with DIR", {{"p.html", "QX_Map.csv"}}, "d/p.html", false, true,
        "@p.html: this output is a link that leads to the output d/QX_Map.csv"},
   };

@@ -257,18 +257,20 @@ std::map<std::string, std::string> files_of(const std::string& dir) {
   return files;
 }
 
-// A stack of 16 KiB (ulimit -s 16) is enough.  Where the stack starts
-// varies from run to run.
+// A stack of 16 KiB (ulimit -s 16) is enough, also for the findings
+// written as JSON.  Where the stack starts varies from run to run.
 TEST(TwingenFaultInjection, SmallStack) {
   const std::map<std::string, std::string> inputs = project(false);
-  const std::string clean_dir = write_project(inputs);
+  const std::string clean_dir = write_project(inputs), findings = test_support::make_scratch_dir() + "/f.json";
   ASSERT_EQ(test_support::run_program(TWINGEN_BIN, clean_dir).status, 0);
   const std::map<std::string, std::string> clean = files_of(clean_dir);
   test_support::StartWith how;
   how.stack_limit = 16 * 1024;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 30; ++i) {
     const std::string dir = write_project(inputs);
-    const test_support::RunResult r = test_support::run_program_started_with(TWINGEN_BIN, dir, how);
+    const std::vector<std::string> args = {"--format", "json", "--findings", findings};
+    const test_support::RunResult r = test_support::run_program_started_with(
+        TWINGEN_BIN, dir, how, i % 2 == 0 ? std::vector<std::string>() : args);
     ASSERT_EQ(r.status, 0) << "run " << i << ": " << r.err;
     EXPECT_EQ(files_of(dir), clean);
     std::filesystem::remove_all(dir);

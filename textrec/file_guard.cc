@@ -32,6 +32,16 @@ Text directory_of(const Text& path, size_t name_start) {
   return name_start == 1 ? path.substr(0, 1) : path.substr(0, name_start - 1);
 }
 
+// Whether two paths that lead nowhere further are one place: the same
+// name in the same directory, the directory known by its identity, so
+// that any spelling of it counts (a link to it, "sub/..").
+bool same_place(const Text& a, const Text& b) {
+  if (a == b) return true;
+  const size_t a_start = name_start_of(a), b_start = name_start_of(b);
+  if (std::string_view(a).substr(a_start) != std::string_view(b).substr(b_start)) return false;
+  return same_file(directory_of(a, a_start), directory_of(b, b_start));
+}
+
 [[noreturn]] void refuse_output_over_input(const Text& output, const Text& input) {
   raise_explained_fault(75, output,
                         "this output is the same file as the input " + shown_path(input) +
@@ -89,7 +99,7 @@ void refuse_outputs_that_clash(const std::vector<Text>& outputs, const std::vect
   for (const Text& path : paths) destinations.push_back(platform::output_destination(path.c_str()));
   for (size_t i = 0; i < paths.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      if (destinations[i] == destinations[j] || same_file(paths[i], paths[j]))
+      if (same_place(destinations[i], destinations[j]) || same_file(paths[i], paths[j]))
         refuse_outputs_in_one_file(paths[j], paths[i], destinations[i]);
     }
   }

@@ -39,11 +39,11 @@ bool file_identity(const char* name, FileIdentity& identity);
 // The file that opening `name` for writing would create or empty, as an
 // absolute path: symbolic links followed one after the other (also a last
 // one that leads to no file yet), relative targets taken from the link's
-// own directory, and the directories resolved as the system resolves them.
-// Two names give the same text exactly when writing them would reach the
-// same file (on Windows, whose names do not tell letter case apart, the
-// text is in upper case).  A name whose links cannot be followed (a loop)
-// gives the path reached so far.
+// own directory.  The directories in it are left as they are spelt (two
+// paths are one place when their names are the same and their directories
+// the same file); on Windows, whose names do not tell letter case apart,
+// the text is in upper case.  A name whose links cannot be followed (a
+// loop) gives the path reached so far.
 std::string output_destination(const char* name);
 // Whether the name itself is a symbolic link (not followed).
 bool is_symbolic_link(const char* name);

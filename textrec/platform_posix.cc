@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "textrec/platform.h"
@@ -144,15 +143,7 @@ std::string output_destination(const char* name) {
     if (target.empty()) break;
     path = target[0] == '/' ? target : path.substr(0, path.rfind('/') + 1) + target;
   }
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return path;
-  const std::string directory = slash == 0 ? std::string("/") : path.substr(0, slash);
-  char* resolved = realpath(directory.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string destination = resolved;
-  std::free(resolved);
-  if (destination != "/") destination += '/';
-  return destination + path.substr(slash + 1);
+  return path;
 }
 
 bool is_symbolic_link(const char* name) {

@@ -193,7 +193,7 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) 
   placed.row_size = map.row_size;
   placed.first = bit_index;
   placed.taken = 1;
-  placed.line = textrec::lines_read(state.check_file);
+  placed.line = textrec::current_input_line();  // the check file's (run_checker makes it the current input)
   char* const row_end = map.rows_text.data() + placed.row_from + placed.row_size;
   row_end[0] = '\r';
   row_end[1] = '\n';

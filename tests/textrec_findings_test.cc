@@ -91,10 +91,15 @@ TEST_P(FindingsFixture, EachFormatMatchesAndTheOutputsStayTheSame) {
     EXPECT_EQ(list_dir(work + "/proj"), outputs);
     for (const std::string& name : outputs)
       EXPECT_TRUE(read_file(work + "/proj/" + name) == read_file(plain_dir + "/proj/" + name)) << name;
-    if (std::string(f.word) == "json") EXPECT_EQ(test_support::findings_file_problems("json", work + "/found"), "");
+    if (std::string(f.word) == "json") {
+      EXPECT_EQ(test_support::findings_file_problems("json", work + "/found"), "");
+    }
     if (std::string(f.word) == "sarif") {
-      if (test_support::sarif_schema().empty()) schema_skipped = true;
-      else EXPECT_EQ(test_support::findings_file_problems("sarif", work + "/found"), "");
+      if (test_support::sarif_schema().empty()) {
+        schema_skipped = true;
+      } else {
+        EXPECT_EQ(test_support::findings_file_problems("sarif", work + "/found"), "");
+      }
     }
     // Without --findings the format takes the place of the text.
     const std::string alone = project_copy(case_dir);

@@ -220,7 +220,9 @@ TEST(Interrupts, LeaveAFindingsFileThatSaysTheRunDidNotFinish) {
       EXPECT_EQ(test_support::findings_file_problems("json", found), "");
     } else {
       EXPECT_NE(bytes.find("\"invocations\":[{\"executionSuccessful\":false,\"exitCode\":143}]}]}\n"), std::string::npos);
-      if (!test_support::sarif_schema().empty()) EXPECT_EQ(test_support::findings_file_problems("sarif", found), "");
+      if (!test_support::sarif_schema().empty()) {
+        EXPECT_EQ(test_support::findings_file_problems("sarif", found), "");
+      }
     }
   }
 }

@@ -59,6 +59,12 @@ TEST(Warnings, EachKindOnceAndNoneOnACleanExport) {
        "kind (mostly error 5); convert it to CR LF line ends; on Linux: sed -i 's/\\r*$/\\r/' 'varexp.dat'; in "
        "PowerShell: $f='varexp.dat'; $e=[Text.Encoding]::GetEncoding(28591); [IO.File]::WriteAllText((Resolve-Path "
        "$f), ([IO.File]::ReadAllText((Resolve-Path $f), $e) -replace \"\\r?\\n\", \"`r`n\"), $e)\n"},
+      {"line feeds alone in the check file", FRAME_BIN, {{"QX_check.txt", "English\nSTART_EQT\n"}},
+       "frame: QX_check.txt:1: warning: the lines of this file end with LF alone, but a line ends only at CR here "
+       "(CR LF or CR), so the file is read as one line that holds the line feeds: QX_Map.csv will be empty; "
+       "convert it to CR LF line ends; on Linux: sed -i 's/\\r*$/\\r/' 'QX_check.txt'; in PowerShell: "
+       "$f='QX_check.txt'; $e=[Text.Encoding]::GetEncoding(28591); [IO.File]::WriteAllText((Resolve-Path $f), "
+       "([IO.File]::ReadAllText((Resolve-Path $f), $e) -replace \"\\r?\\n\", \"`r`n\"), $e)\n"},
       {"UTF-8 mark on the check file", FRAME_BIN, {{"QX_check.txt", "\xEF\xBB\xBF" + kFrameCheck}},
        "frame: QX_check.txt:1: warning: the file starts with a UTF-8 byte-order mark <EF BB BF>, which is read "
        "as three bytes of its first line, so the language line is not exactly English and the map is in French; "

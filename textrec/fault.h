@@ -33,6 +33,9 @@ inline int32_t g_section = 0;
 inline InputPosition g_input;
 }
 inline int32_t current_section() { return detail::g_section; }
+// The line of the current input being handled (0 when there is none):
+// inline, for a program that notes it for every line.
+inline int64_t current_input_line() { return detail::g_input.line != nullptr ? *detail::g_input.line : 0; }
 inline void set_section(int32_t section) { detail::g_section = section; }
 
 // Sets a section for the lifetime of the scope and puts the previous one

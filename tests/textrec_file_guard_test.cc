@@ -145,6 +145,36 @@ TEST(FileGuard, TheMapAndThePageThatAreOneFileStopTheRun) {
   }
 }
 
+// The file of --findings is an output like the others: a link between it
+// and another output stops the run before either is created.
+TEST(FileGuard, TheFindingsFileAndAnotherOutputThatAreOneFileStopTheRun) {
+  struct Case {
+    const char* program;
+    const char* link;
+    const char* target;
+    const char* words;   // after "PROGRAM: ", "@" for the directory
+  } cases[] = {
+      {FRAME_BIN, "f.json", "QX_Map.csv", "@f.json: this output is a link that leads to the output QX_Map.csv"},
+      {TWINGEN_BIN, "varexp.int", "f.json", "varexp.int: this output is a link that leads to the output @f.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string dir = make_scratch_dir();
+    for (const char* name : {"QX_check.txt", "varexp.dat", "param.dat", "script.dat", "comm.dat"})
+      write_file(dir + "/" + name, name == std::string("QX_check.txt") ? kCheck : "");
+    ASSERT_EQ(symlink(c.target, (dir + "/" + c.link).c_str()), 0);
+    const std::vector<std::string> before = all_names(dir);
+    const test_support::RunResult r = test_support::run_program(c.program, dir, {"--format", "json", "--findings", "f.json"});
+    EXPECT_EQ(r.status, 1);
+    std::string words = c.words;
+    words.replace(words.find('@'), 1, dir + "/");
+    const std::string program = std::string(c.program) == FRAME_BIN ? "frame: " : "twingen: ";
+    EXPECT_EQ(r.err.substr(0, program.size() + words.size()), program + words) << r.err;
+    EXPECT_EQ(all_names(dir), before) << "nothing may be created";
+    std::filesystem::remove_all(dir);
+  }
+}
+
 // An output that is a link to a file that is no other output of the run
 // is written through it.
 TEST(FileGuard, AnOutputLinkedElsewhereIsWrittenThroughTheLink) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The page of frame --html on a large check file: its size against the
 # check file and the map, the time of frame --html against frame alone,
-# and the time headless Chromium needs to make a screenshot of its top.
+# the time headless Chromium needs to make a screenshot of its top, and
+# how fast the page's search answers a keystroke (bench/page_search.mjs,
+# with node and playwright-core: npm ci --prefix tests/browser).
 #   bench/page.sh [FRAMES] [ROUNDS]
 #     defaults: 2000 frames of 50 variables (100,000 variables), 5 rounds;
 #     BENCH_CPU chooses the processor of the two programs (default: the
@@ -73,3 +75,6 @@ for _ in $(seq "$rounds"); do
 done
 awk -v t="$(median < chromium.times)" -v b="$(median < blank.times)" 'BEGIN {
   printf "headless Chromium, screenshot of the top: %.2f s (an empty page: %.2f s)\n", t, b }'
+if command -v node >/dev/null && [ -d "$root/tests/browser/node_modules/playwright-core" ]; then
+  CHROMIUM="$chromium" node "$root/bench/page_search.mjs" "$work/page.html" "$rounds"
+fi

@@ -1,17 +1,21 @@
 // The frame map as a page to look at: frame --html FILE.
 //
 // What the page promises:
-// - One self-contained HTML file: inline CSS, no script, nothing fetched
-//   from elsewhere.  It is written through the file table as file 3 beside
-//   the map, so its faults go to the error report like the map's.
+// - One self-contained HTML file: inline CSS, one inline script at its end
+//   (page_script.h: the search, and links followed once more), nothing
+//   fetched from elsewhere; without scripts it shows everything but the
+//   search.  It is written through the file table as file 3 beside the
+//   map, so its faults go to the error report like the map's.
 // - For each frame, in file order: its title as the map has it and a grid
 //   of its bits, one row per frame element (8 bits a row for byte frames,
 //   16 for word and bit frames, 32 for 32-bit frames), each row labelled
 //   with the address that a variable starting at the row's first bit would
 //   be given (a bit variable in bit frames, a text variable in byte frames,
 //   a 16-bit value otherwise).  A placed variable is one block over the bits
-//   it holds (one piece per row it touches), labelled with its Variable
-//   column and address; free bits are plain, free bits after the last
+//   it holds (one piece per row it touches, labelled in the first, the
+//   others marked as its continuation), labelled with its Variable column
+//   and address, or where that is too wide its name alone, or the name's
+//   end (…PUMP2.RUN); free bits are plain, free bits after the last
 //   taken one up to the frame's length are shaded as free space, bits past
 //   the frame's length are greyed, and a bit that a second variable wanted
 //   is red.  Under the grid stand the frame's fault and conflict lines
@@ -21,15 +25,19 @@
 //   picture of their own, 16 bits a row, labelled by bit index.
 //   Only the map's 4096 bits are drawn; a longer frame says so.  Runs of
 //   two or more wholly free rows of one kind are one band labelled with
-//   their first and last rows' addresses.  Each grid is one CSS grid whose
+//   its exact range: the addresses of its first and last elements (bit,
+//   byte or word) in the frame's notation.  A conflict's item names the
+//   bit in the map's notation with its index beside it.  Each grid is one CSS grid whose
 //   children (row labels, pieces, bands) the browser places in order, and
 //   lays out only when it comes into view.
 // - The page's own words are English or French, as the check file's
 //   language line chooses for the map.
 // - At the top: the check file's name, the counts of equipment, frames,
 //   placed variables, conflicts and fault lines (check file lines that the
-//   map reports with a fault), and the list of frames, each linking to its
-//   picture and marked when it has conflicts or faults.
+//   map reports with a fault), with thousands separators in the page's
+//   language, the counts of findings linking to the list of findings (the
+//   run's stream, page_findings.h), and the list of frames, those with
+//   conflicts or faults first and marked, each linking to its picture.
 // - Every text taken from the check file is escaped: markup characters
 //   become entities, control bytes their visible pictures, bytes that are
 //   not UTF-8 the character of that byte value.

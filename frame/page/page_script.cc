@@ -24,20 +24,30 @@ const char kScript[] = R"js(
   box.append(input, status, list);
   document.body.appendChild(box);
 
-  // Every placed variable's first piece, and its name in lower case.
-  var blocks = null, names = null;
-  function index() {
-    if (names) return;
-    blocks = document.querySelectorAll('.grid>b');
-    names = new Array(blocks.length);
-    for (var i = 0; i < blocks.length; ++i) names[i] = nameOf(blocks[i]).toLowerCase();
+  // Every placed variable's first piece, and its name in lower case: read
+  // while the browser is idle, a part at a time, or at once at the first
+  // keystroke (reading 100,000 names takes about 70 ms).
+  var blocks = null, names = null, indexed = 0;
+  function indexUntil(more) {
+    if (!blocks) {
+      blocks = document.querySelectorAll('.grid>b');
+      names = new Array(blocks.length);
+    }
+    for (; indexed < blocks.length && more(); ++indexed) names[indexed] = nameOf(blocks[indexed]).toLowerCase();
   }
-  // A piece too narrow for its label has it in its tooltip: the name,
-  // the address, the bits, one a line.
+  function index() { indexUntil(function () { return true; }); }
+  function indexWhenIdle(deadline) {
+    indexUntil(function () { return deadline.timeRemaining() > 1; });
+    if (indexed < blocks.length) requestIdleCallback(indexWhenIdle);
+  }
+  // The name stands before the address; a piece too narrow for its label
+  // has it in its tooltip: the name, the address, the bits, one a line.
   function nameOf(b) {
+    var first = b.firstChild;
+    if (first && first.nodeType === 3 && first.nextSibling && first.nextSibling.nodeName === 'S')
+      return first.nodeValue;
     var t = b.title, cut = t.indexOf('\n');
     if (cut >= 0) return t.slice(0, cut);
-    var first = b.firstChild;
     return first && first.nodeType === 3 ? first.nodeValue : '';
   }
   function addressOf(b) {
@@ -125,7 +135,8 @@ const char kScript[] = R"js(
     }
   });
   if (location.hash) follow();
-  (window.requestIdleCallback || setTimeout)(index);
+  if (window.requestIdleCallback) requestIdleCallback(indexWhenIdle);
+  else setTimeout(index);
 })();
 )js";
 

@@ -34,10 +34,11 @@ const char* const kStyle[] = {
     // findings first), then the pictures.
     "header.run{order:0}h2.findings{order:1;margin-top:12px}.finding{order:2}",
     ".list,.entry.head{order:3}.entry.bad{order:4}.entry{order:5}",
-    ".finding{display:grid;grid-template-columns:6em 9em auto;gap:0 10px;margin:0;padding:2px 4px;font-size:13px;"
+    ".finding{display:grid;grid-template-columns:8.5em 9em auto;gap:0 10px;margin:0;padding:2px 4px;font-size:13px;"
     "color:inherit;text-decoration:none;border-bottom:1px solid #eee}.finding>span:nth-child(2){font-family:"
     "ui-monospace,Menlo,Consolas,monospace;overflow:hidden;text-overflow:ellipsis}",
-    "a.finding:hover{background:#eef4fb}.finding.error>span:first-child{color:#b00000;font-weight:bold}"
+    "a.finding:hover{background:#eef4fb}.finding>span:first-child{white-space:nowrap}"
+    ".finding.error>span:first-child{color:#b00000;font-weight:bold}"
     ".finding.warning>span:first-child{color:#8a5a00;font-weight:bold}.counts a{color:inherit}",
     "section{order:6;display:flex;flex-direction:column;gap:6px;margin-top:16px;padding-top:8px;"
     "border-top:2px solid #c8ced6}",

@@ -1,14 +1,20 @@
-// An address in the current equipment's notation: upper-case hexadecimal
-// ("HEX", "APRIL", or "FREE" on network 211), decimal padded with "0" to
-// four characters for "984" equipment, or plain decimal.  Faults here carry
-// the address text's own error line numbers; the caller's is put back.
+// A variable's address: what it is worked out from, by the kind of the
+// variable and the addressing of its equipment and frame, and its text in
+// the current equipment's notation: upper-case hexadecimal ("HEX",
+// "APRIL", or "FREE" on network 211), decimal padded with "0" to four
+// characters for "984" equipment, or plain decimal.  Faults of the texts
+// here carry the address text's own error line numbers; the caller's is
+// put back.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "frame/checker_state.h"
+#include "textrec/fast_paths.h"
 
 namespace frame {
 
@@ -65,15 +71,16 @@ Text address_text(const CheckerState& state, int32_t address);
 // The same after what `out` holds.
 void append_address_text(Text& out, const CheckerState& state, int32_t address);
 // The same written at `to` (room for kMaxAddressText bytes, checker_state.h); returns the
-// end of the text.  Never raises.
-char* put_address_text(char* to, const CheckerState& state, int32_t address);
+// end of the text.  Never raises, and sets no section.  (Inline: every
+// placed variable's address column is written here.)
+inline char* put_address_text(char* to, const CheckerState& state, int32_t address);
 // The two digits of each number 0 to 99.
 inline constexpr char kDigitPairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The usual address, 0 to 99999 in decimal (padded to four for "984"),
+// A short address, 0 to 99999 in decimal (padded to four for "984"),
 // two digits at a time.  (Also the page's writer of small numbers.)
 [[gnu::always_inline]] inline char* put_short_decimal(char* to, int32_t address, bool zero_pad) {
   const auto pair = [](char* at, uint32_t v) __attribute__((always_inline)) {
@@ -122,12 +129,29 @@ inline constexpr char kDigitPairs[201] =
   return to + size;
 }
 
-// put_address_text with the usual address written inline.  (Nothing there
-// can fail, so the address text's sections need not be set for it.)
-inline char* put_usual_address_text(char* to, const CheckerState& state, int32_t address) {
-  if (state.current_equipment.hex_addresses || address < 0 || address >= 100000)
-    return put_address_text(to, state, address);
-  return put_short_decimal(to, address, state.current_equipment.zero_pad);
+// (The general ways are those of hex_text and of the decimal number text.)
+inline char* put_address_text(char* to, const CheckerState& state, int32_t address) {
+  const bool short_writers = textrec::fast_path(textrec::kShortNumbers);
+  if (state.current_equipment.hex_addresses) {
+    // Upper-case hexadecimal of the unsigned 32-bit pattern, as hex_text.
+    uint32_t v = static_cast<uint32_t>(address);
+    if (short_writers && v < 0x10000) return put_short_hex(to, v);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char reversed[8];
+    int n = 0;
+    do {
+      reversed[n++] = kDigits[v & 15];
+      v >>= 4;
+    } while (v != 0);
+    while (n > 0) *to++ = reversed[--n];
+    return to;
+  }
+  const bool zero_pad = state.current_equipment.zero_pad;
+  if (short_writers && address >= 0 && address < 100000) return put_short_decimal(to, address, zero_pad);
+  char digits[kMaxAddressText];
+  const size_t size = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, address).ptr - digits);
+  if (zero_pad && size < 4) to = std::fill_n(to, 4 - size, '0');
+  return std::copy_n(digits, size, to);
 }
 
 }  // namespace frame

@@ -53,9 +53,8 @@ struct FrameSettings {
 // Where one placed variable's row stands in the map's row texts, and how
 // many bits its variable took: a conflict may have stopped it short.
 struct PlacedRow {
-  uint32_t gap_from = 0;           // its gap line, when one was made at placing; else row_from
   uint32_t row_from = 0;
-  uint32_t row_size = 0;           // without the CR LF that follows it
+  uint32_t row_size = 0;
   int32_t first = 0;               // its first bit
   int32_t taken = 0;
   int64_t line = 0;                // its line in the check file
@@ -70,23 +69,15 @@ struct OccupancyMap {
   // a later bit of a variable finds its row at the variable's first bit
   // (holder_row).  Indices 0 to map_size.
   std::vector<uint16_t> row_of;
-  // The row texts of the variables placed since clearing, in the order
-  // they were placed, each followed by CR LF: rows_used bytes of
-  // rows_text (which only grows, to be built over).  While every variable
-  // came after the bits of the one before (rows_in_order), the usual
-  // order, each row follows its gap line, made as it was placed, and the
-  // text is the frame's rows and gap lines as the summary writes them.
+  // The row texts of the variables placed since clearing, one after the
+  // other in the order they were placed: rows_used bytes of rows_text
+  // (which only grows, to be built over).
   Text rows_text;
   size_t rows_used = 0;
   std::vector<PlacedRow> rows;
-  bool rows_in_order = true;
-  int32_t ordered_end = 0;         // in order: one past the bits the last row took
-  int32_t ordered_gap = 0;         // in order: free bits before it not written as a gap line
-  int32_t gap_unit_size = 0;       // in order: the unit size the gap lines were made for
-  uint32_t gap_size = 0;           // the gap line made for the row being built, with its CR LF
   uint32_t row_size = 0;           // the size of the row being built
   // The first bits (units above 0) a bit per bit, 64 to a word, so that the
-  // summary finds the rows in order a word at a time.
+  // summary finds the rows in the order of their bits a word at a time.
   std::vector<uint64_t> first_bits;
   int16_t last_start = -1;         // highest bit index placed since clearing
   int32_t used_end = 0;            // one past the highest bit taken since clearing
@@ -95,6 +86,21 @@ struct OccupancyMap {
 
 // The longest address text: a negative 32-bit number in decimal.
 constexpr int kMaxAddressText = 11;
+
+// Where the commas and double quotes of the variable line being handled
+// stand (the same in the line as read and upper-cased), made in one pass
+// over the line (frame/line_index.h).  Every cut of the line finds its
+// comma here.
+struct LineIndex {
+  // Positions (1-based) of the commas, in order: comma_count of them.
+  std::vector<uint16_t> commas;
+  int comma_count = 0;
+  // Positions of the double quotes, and beside each how many commas stand
+  // before it (the index of the first comma after it).
+  std::vector<uint16_t> quotes;
+  std::vector<uint16_t> commas_before_quote;
+  int quote_count = 0;
+};
 
 // The values cut from the variable line being handled.
 struct VariableValues {
@@ -105,38 +111,14 @@ struct VariableValues {
   int16_t bit_length = 0;
   // The address column, address_size bytes (the address text and, for
   // some bits, "." and the bit number).
-  char address_column[kMaxAddressText + 4] = {};
+  char address_column[kMaxAddressText + 12] = {};
   int address_size = 0;
   // The Variable column: where it stands in the row text, and its size.
   uint32_t name_at = 0;
   uint32_t name_size = 0;
-  std::vector<uint64_t> commas;    // where the line's commas stand, one bit per byte
-  // The same as a list of positions, in order, for a line of at most
-  // kListedCommas bytes (comma_count is then their number, else -1), and
-  // the index in it of the first comma after the first double quote (-1
-  // when there is none).
-  static constexpr int kListedCommas = 256;
-  uint16_t comma_at[kListedCommas + 16] = {};  // (read eight at a time past the last)
-  int comma_count = -1;
-  int comma_after_quote = -1;
-  // With the list: the positions of the line's double quotes, and their
-  // number.
-  uint16_t quote_at[kListedCommas + 16] = {};
-  // Beside each quote, how many listed commas stand before it: the index
-  // of the first comma after it.
-  uint16_t commas_before_quote[kListedCommas + 16] = {};
-  int quote_count = 0;
-  int first_quote = 0;             // position of the line's first double quote, 0 when none
+  LineIndex index;
   Text key_seen;                   // the frame key of key_commas
   std::vector<uint32_t> key_commas;  // where that key's commas stand in it
-  // For a key of 8 to 64 bytes without a lower-case letter, per word of it
-  // (every eight bytes, the last word ending where the key ends): the case
-  // bit of each letter, and the key's bytes with those bits set.  Bytes of
-  // the line match the key when their words with those bits set are the
-  // same.  key_words is their number, 0 for another key.
-  int key_words = 0;
-  uint64_t key_case_bits[8] = {};
-  uint64_t key_folded[8] = {};
 };
 
 inline std::string_view address_column(const VariableValues& v) {

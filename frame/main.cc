@@ -7,6 +7,7 @@
 #include "frame/map_report.h"
 #include "frame/page/html_page.h"
 #include "textrec/command_line.h"
+#include "textrec/fast_paths.h"
 #include "textrec/platform.h"
 #include "textrec/text_output.h"
 #include "textrec/warnings.h"
@@ -94,6 +95,7 @@ int run_frame(int argc, char** argv) {
   // Installed first, so that even a failed allocation while the command
   // line is read ends through the report.
   textrec::install_error_report();
+  textrec::take_fast_paths_from_environment();
   textrec::set_report_program("frame", frame::explain_fault);
   // The run's records, not on the stack: the run must go through with a
   // small one.

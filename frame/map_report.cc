@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <span>
 
 #include "frame/page/html_page.h"
-#include "frame/sections.h"
 #include "textrec/findings.h"
-#include "textrec/short_copy.h"
 #include "textrec/text_output.h"
 #include "textrec/output_directory.h"
 #include "textrec/warnings.h"
@@ -129,10 +128,10 @@ void picture_placed_variable(CheckerState& state, int32_t first_bit) {
   if (picture.label_bytes.size() < picture.label_used + size + FramePicture::kLabelSlack)
     picture.label_bytes.resize(2 * (picture.label_used + size + FramePicture::kLabelSlack));
   char* const at = picture.label_bytes.data() + picture.label_used;
-  char* to = textrec::copy_short(at, name.data(), name.size());
-  *to++ = ' ';
-  to = textrec::copy_short(to, prefix.data(), prefix.size());
-  textrec::copy_short(to, address.data(), address.size());
+  std::memcpy(at, name.data(), name.size());
+  at[name.size()] = ' ';
+  std::memcpy(at + name.size() + 1, prefix.data(), prefix.size());
+  std::memcpy(at + name.size() + 1 + prefix.size(), address.data(), address.size());
   PictureRun run;
   run.first = first_bit;
   run.wanted = state.variable.bit_length;
@@ -299,25 +298,6 @@ void report_gap(CheckerState& state, std::string_view gap_line) { textrec::print
 
 void report_free_space(CheckerState& state, std::string_view free_space_line) {
   textrec::print_line(state.map_file, free_space_line);
-}
-
-void report_rows_as_built(CheckerState& state, const Text& rows_text, const std::vector<PlacedRow>& rows) {
-  const PlacedRow& end = rows.back();
-  const std::string_view text(rows_text.data(), end.row_from + end.row_size + 2);
-  if (text.size() <= textrec::room_before_write(state.map_file)) {
-    textrec::print_lines(state.map_file, text);
-    return;
-  }
-  // The map's buffer is written out among these lines: a fault of that
-  // write arises under the error line number of the line it is in, so each
-  // line is written in its own section.
-  for (const PlacedRow& row : rows) {
-    if (row.gap_from < row.row_from) {
-      textrec::SectionScope gap_section(section::kGap);
-      textrec::print_lines(state.map_file, text.substr(row.gap_from, row.row_from - row.gap_from));
-    }
-    textrec::print_lines(state.map_file, text.substr(row.row_from, row.row_size + 2));
-  }
 }
 
 Text run_verdict(const CheckerState& state) {

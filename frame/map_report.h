@@ -63,10 +63,6 @@ void report_summary_start(CheckerState& state);
 void report_row(CheckerState& state, std::string_view row_text);
 void report_gap(CheckerState& state, std::string_view gap_line);
 void report_free_space(CheckerState& state, std::string_view free_space_line);
-// The rows of a summary whose variables came in the order of their bits,
-// each after its gap line, as they stand in rows_text (each line ended by
-// CR LF): the same as report_gap and report_row of each, in turn.
-void report_rows_as_built(CheckerState& state, const Text& rows_text, const std::vector<PlacedRow>& rows);
 // The verdict of a run that ended normally, from the findings of the
 // calls above: "24 conflicts and 2 fault lines among 1,204 variables in 38
 // frames (QX_Map.csv)"; empty when there was no conflict and no fault line.

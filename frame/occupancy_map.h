@@ -20,11 +20,9 @@ void make_clear_map(OccupancyMap& map, int16_t map_size);
 
 // Where the row text of the line being handled is built: `size` bytes
 // after the rows placed (over a row refused at its first bit, or kept from
-// an earlier frame).  When a variable starting at first_bit would come
-// after the bits of the rows before it, its gap line is made first, as the
-// summary would write it.  place_variable keeps the row when the first bit
-// is free; else the next line builds over it.
-char* start_row_text(CheckerState& state, int32_t first_bit, size_t size);
+// an earlier frame).  place_variable keeps the row when the first bit is
+// free; else the next line builds over it.
+char* start_row_text(CheckerState& state, size_t size);
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text built
 // at start_row_text.  Expects 0 <= bit_index and bit_index + bit_length <=
 // map_size.
@@ -39,8 +37,8 @@ int64_t holder_line(const OccupancyMap& map, int32_t bit);
 
 // Writes the gap line for pending_gap (the free-space line when
 // free_space is set) and sets it to 0, when it is above 0 and the frame has
-// a unit size; otherwise writes nothing.  The gap is shown in frame
-// elements when it is a whole number of them, else in bits.
+// a unit size; otherwise writes nothing and leaves it.  The gap is shown
+// in frame elements when it is a whole number of them, else in bits.
 void write_pending_gap(CheckerState& state, bool free_space);
 
 // Writes the rows, gap lines and free-space line of the current frame and

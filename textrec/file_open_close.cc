@@ -135,7 +135,6 @@ void open_text_file(const Text& name, int number, FileMode mode) {
   f.name = std::move(entry_name);
   f.fd = fd;
   f.buffer = std::move(buffer);
-  if (mode != FileMode::input) f.record_limit = kBufferSize;
   if (mode == FileMode::append) position_for_append(f);
   if (mode != FileMode::input) refresh_stop_text();  // in the order of the file numbers
 }

@@ -35,10 +35,6 @@ struct FileEntry {
   FileBuffer buffer;
   size_t pos = 0;   // input: next byte; output: bytes held
   size_t len = 0;   // input: bytes in the buffer
-  // Output and append: kBufferSize, how far records may fill the buffer;
-  // 0 when the entry is closed or open for input, so that the one test
-  // pos + size > record_limit turns those away along with a full buffer.
-  size_t record_limit = 0;
   bool at_end = false;
   int64_t line_no = 0;        // line of the last byte read
   bool line_pending = true;   // the next byte read starts a new line

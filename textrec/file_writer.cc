@@ -56,19 +56,9 @@ void flush_buffer(FileEntry& f) {
 
 void write_file_bytes(int number, const char* data, size_t size) { append_bytes(output_entry(number), data, size); }
 
-void write_file_line(int number, const char* data, size_t size) {
-  FileEntry& f = output_entry(number);
-  if (size + 2 <= kBufferSize - f.pos) {  // the line fits
-    char* to = f.buffer.get() + f.pos;
-    std::memcpy(to, data, size);
-    to[size] = '\r';
-    to[size + 1] = '\n';
-    f.pos += size + 2;
-  } else {
-    append_bytes(f, data, size);
-    append_bytes(f, "\r\n", 2);
-  }
-  f.column = 0;
+void write_long_file_line(FileEntry& f, const char* data, size_t size) {
+  append_bytes(f, data, size);
+  append_bytes(f, "\r\n", 2);
 }
 
 uint8_t& file_output_column(int number) { return output_entry(number).column; }

@@ -1,6 +1,5 @@
 // Item reading: read_items' text and numeric items, which run on from
 // where the last read stopped and may cross line ends.
-#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -138,82 +137,24 @@ double read_number_item(FileEntry& f) {
   return parse_number(item);
 }
 
-// The usual end of an item, within the buffer: the comma or the CR LF at
-// `end`.  Consumes it as finish_item and take_byte would (the line is
-// counted, and after CR LF the next byte starts a new one).  False, having
-// done nothing, for any other end, which the general way then reads.
-bool take_usual_item_end(FileEntry& f, size_t end) {
-  const char* buf = f.buffer.get();
-  if (end >= f.len) return false;
-  size_t next;
-  if (buf[end] == ',') next = end + 1;
-  else if (buf[end] == '\r' && end + 1 < f.len && buf[end + 1] == '\n') next = end + 2;
-  else return false;
-  if (f.line_pending) ++f.line_no;
-  f.line_pending = buf[end] == '\r';
-  f.pos = next;
-  return true;
-}
-
-// The usual unquoted text item: its bytes are in the buffer and end at a
-// comma or CR LF.  The value is the one piece add_unquoted would keep:
-// without the blanks and tabs before it and the blanks after it.
-bool read_usual_unquoted(FileEntry& f, Text& target) {
-  const char* buf = f.buffer.get();
-  const size_t from = f.pos;
-  size_t end = from;
-  while (end < f.len && buf[end] != ',' && buf[end] != '\r' && buf[end] != '\n' && buf[end] != kEofByte) ++end;
-  if (end - from > static_cast<size_t>(kMaxTextLength)) return false;  // the general way fails it
-  if (!take_usual_item_end(f, end)) return false;
-  std::string_view bytes(buf + from, end - from);
-  const size_t first = bytes.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    target.clear();
-    return true;
-  }
-  bytes.remove_prefix(first);
-  target.assign(bytes.substr(0, bytes.find_last_not_of(' ') + 1));
-  return true;
-}
-
-// The usual number item: at most fifteen digits, in the buffer, ending at a
-// comma or CR LF; its value is exact as a double, as parse_number gives it.
-bool read_usual_number(FileEntry& f, double& value) {
-  const char* buf = f.buffer.get();
-  const size_t from = f.pos;
-  size_t end = from;
-  uint64_t digits = 0;
-  for (; end < f.len && end - from < 15; ++end) {
-    const unsigned d = static_cast<unsigned char>(buf[end]) - static_cast<unsigned>('0');
-    if (d > 9) break;
-    digits = digits * 10 + d;
-  }
-  if (end == from || !take_usual_item_end(f, end)) return false;
-  value = static_cast<double>(digits);
-  return true;
-}
-
 }  // namespace
 
 void read_item(int number, Text& target) {
   FileEntry& f = input_entry(number);
   const int c = start_item(f);
-  if (c != '"' && read_usual_unquoted(f, target)) return;
   target = c == '"' ? read_quoted(f) : read_unquoted(f);
 }
 
 void read_item(int number, int16_t& target) {
   FileEntry& f = input_entry(number);
   start_item(f);
-  double value;
-  if (!read_usual_number(f, value)) value = read_number_item(f);
-  target = round_to_int16(value);
+  target = round_to_int16(read_number_item(f));
 }
 
 void read_item(int number, double& target) {
   FileEntry& f = input_entry(number);
   start_item(f);
-  if (!read_usual_number(f, target)) target = read_number_item(f);
+  target = read_number_item(f);
 }
 
 }  // namespace textrec

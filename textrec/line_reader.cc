@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textrec/fast_paths.h"
 #include "textrec/input_buffer.h"
 #include "textrec/input_checks.h"
 
@@ -73,9 +74,19 @@ namespace {
 // line holds no other control byte, which thirty-two bytes at a time
 // tell; a tab or another control byte is stepped over one by one.  (The
 // buffer may be read up to thirty-two bytes past `rest`.)
+long plain_line_end_by_bytes(const char* p, size_t rest) {
+  for (size_t at = 0; at < rest; ++at) {
+    const char c = p[at];
+    if (c == '\r') return static_cast<long>(at);
+    if (c == '\n' || c == 0 || c == kEofByte) return -1;
+  }
+  return -1;
+}
+
 long plain_line_end(const char* p, size_t rest) {
   size_t at = 0;
 #if defined(__SSE2__)
+  if (!fast_path(kByteBlocks)) return plain_line_end_by_bytes(p, rest);
   const __m128i highest = _mm_set1_epi8(kEofByte);
   const auto control_marks = [&](size_t from) __attribute__((always_inline)) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
@@ -94,12 +105,8 @@ long plain_line_end(const char* p, size_t rest) {
   }
   return -1;
 #else
-  for (; at < rest; ++at) {
-    const char c = p[at];
-    if (c == '\r') return static_cast<long>(at);
-    if (c == '\n' || c == 0 || c == kEofByte) return -1;
-  }
-  return -1;
+  (void)at;
+  return plain_line_end_by_bytes(p, rest);
 #endif
 }
 
@@ -107,7 +114,7 @@ long plain_line_end(const char* p, size_t rest) {
 
 bool read_plain_line(int number, uint64_t stop_lengths, std::string_view& line) {
   FileEntry& f = input_entry(number);
-  if (f.pos >= f.len) return false;  // read_line fills the buffer
+  if (f.pos >= f.len || !fast_path(kLineView)) return false;  // read_line fills the buffer
   const char* start = f.buffer.get() + f.pos;
   const size_t rest = f.len - f.pos;
   const size_t most = static_cast<size_t>(kMaxTextLength) + 1;

@@ -1,4 +1,5 @@
 // number_text, trimmed_number_text and hex_text.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -10,21 +11,13 @@ namespace textrec {
 
 namespace {
 
-// The digits of an integer, preceded by '-' when it is negative and, when
-// `sign_position` is set, by a blank when it is not.  Built backwards in a
-// buffer, so the text is allocated once.
+// The number text of an integer; without `sign_position`, the blank of a
+// value that is not negative is left out.
 Text integer_text(int64_t value, bool sign_position = true) {
-  char buf[24];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  else if (sign_position) *--p = ' ';
-  return Text(p, static_cast<size_t>(end - p));
+  char text[kLongestNumberText];
+  const char* const end = put_number_text(text, value);
+  const char* const start = sign_position || value < 0 ? text : text + 1;
+  return Text(start, static_cast<size_t>(end - start));
 }
 
 // The first 17 significant decimal digits of the exact value of a finite,
@@ -101,6 +94,15 @@ Text trim_leading_blanks(Text text) {
 
 Text number_text(int16_t value) { return integer_text(value); }
 Text number_text(int32_t value) { return integer_text(value); }
+Text number_text(int64_t value) { return integer_text(value); }
+
+// The sign position, blank or "-", then the digits of the magnitude.
+char* put_number_text(char* to, int64_t value) {
+  *to++ = value < 0 ? '-' : ' ';
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return std::to_chars(to, to + kLongestNumberText - 1, magnitude).ptr;
+}
+
 Text number_text(double value) {
   // Whole numbers below 2^53 need no decimal expansion.
   if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value) && std::fabs(value) < 1e16)

@@ -180,10 +180,17 @@ int16_t round_to_int16(double x) {
   return static_cast<int16_t>(r);
 }
 
-int32_t rounded_to_int32(double x) {
+bool nearest_int32(double x, int32_t& value) {
   const double r = std::nearbyint(x);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise_fault(6);
-  return static_cast<int32_t>(r);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+  value = static_cast<int32_t>(r);
+  return true;
+}
+
+int32_t round_to_int32(double x) {
+  int32_t value = 0;
+  if (!nearest_int32(x, value)) raise_fault(6);
+  return value;
 }
 
 }  // namespace textrec

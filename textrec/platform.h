@@ -53,6 +53,8 @@ int64_t size_of_open_file(int fd);
 int remove_file(const char* name);
 // Renames, replacing a file of the new name.
 int rename_replacing(const char* old_name, const char* new_name);
+// The value of an environment variable; false when it is not set.
+bool environment_value(const char* name, std::string& value);
 // Whether a byte separates directories in a path ('/'; also '\\' on Windows).
 bool is_path_separator(char c);
 // The separator a person types between a directory and a name.

@@ -167,6 +167,13 @@ bool names_directory(const char* name) {
   return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool environment_value(const char* name, std::string& value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return false;
+  value = text;
+  return true;
+}
+
 namespace {
 
 void write_all(const char* text, size_t size) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,12 @@ int rename_replacing(const char* old_name, const char* new_name) {
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+bool environment_value(const char* name, std::string& value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return false;
+  value = text;
+  return true;
+}
 
 namespace {
 

@@ -75,8 +75,8 @@ void print_console(std::string_view text, Sep sep) {
 void print_file(int channel, std::string_view text, Sep sep) {
   if (sep == Sep::line_end) {
     // The line end puts the column back to 0 whatever the text holds, so
-    // the usual record line needs no counting.
-    if (!write_file_line_in_buffer(channel, text.data(), text.size())) write_file_line(channel, text.data(), text.size());
+    // a record line needs no counting.
+    write_file_line(channel, text.data(), text.size());
     return;
   }
   file_write(channel, text);
@@ -93,23 +93,9 @@ void print_item(int channel, std::string_view text, Sep sep) {
   else print_file(channel, text, sep);
 }
 
-namespace {
-
-// A record line on the console, or one that does not fit in the file's
-// buffer (or whose number is not that of a file open for output).
-[[gnu::noinline]] void print_line_otherwise(int channel, std::string_view text) {
+void print_line(int channel, std::string_view text) {
   if (channel == kConsole) print_console(text, Sep::line_end);
   else write_file_line(channel, text.data(), text.size());
-}
-
-}  // namespace
-
-// The usual record line: straight to the file's line end.  (The other
-// cases are kept out of this function, so that the usual one saves no
-// registers.)
-void print_line(int channel, std::string_view text) {
-  if (write_file_line_in_buffer(channel, text.data(), text.size())) return;
-  print_line_otherwise(channel, text);
 }
 
 void print_lines(int channel, std::string_view lines) {

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textrec/fast_paths.h"
 #include "textrec/text_input.h"
 
 namespace textrec {
@@ -50,7 +51,7 @@ size_t find_two_or_more(std::string_view s, size_t from, std::string_view search
   size_t i = from;
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(search[0]), second = _mm_set1_epi8(search[1]);
-  for (; i + 16 <= last + 1; i += 16) {
+  for (; fast_path(kByteBlocks) && i + 16 <= last + 1; i += 16) {
     uint32_t places = bytes_equal(d + i, first) & bytes_equal(d + i + 1, second);
     for (; places != 0; places &= places - 1) {
       const size_t at = i + static_cast<size_t>(std::countr_zero(places));
@@ -72,7 +73,7 @@ int count_separators(std::string_view s, size_t from, char separator, int wanted
   size_t i = from;
 #if defined(__SSE2__)
   const __m128i sep = _mm_set1_epi8(separator);
-  for (; i + 16 <= size; i += 16) {
+  for (; fast_path(kByteBlocks) && i + 16 <= size; i += 16) {
     uint32_t hits = bytes_equal(d + i, sep);
     const int count = bits_of_16(hits);
     if (found + count < wanted) {
@@ -151,49 +152,34 @@ Text upper_case(std::string_view s) {
 
 namespace {
 
-// Upper-cases 8 bytes at once: a byte changes when its low seven bits lie
-// in 'a' to 'z' and its top bit is clear; the change clears bit 20h.
-uint64_t upper_case_word(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  const uint64_t low7 = w & ~kHighs;
-  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // top bit: >= 'a'
-  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);  // top bit: > 'z'
-  const uint64_t lower = (from_a ^ past_z) & ~w & kHighs;
-  return w ^ (lower >> 2);
-}
-
 void upper_case_bytes(const char* from, char* to, size_t size) {
   size_t i = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at once: 'a' to 'z' are the bytes that, less 'a' + 80h,
-  // fall below -128 + 26 as signed bytes.
-  const __m128i shift = _mm_set1_epi8(static_cast<char>('a' + 0x80));
-  const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
-  const __m128i bit20 = _mm_set1_epi8(0x20);
-  const auto block = [&](size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    const __m128i lower = _mm_cmplt_epi8(_mm_sub_epi8(v, shift), below);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(v, _mm_and_si128(lower, bit20)));
-  };
-  for (; i + 16 <= size; i += 16) block(i);
-  // The last bytes: the sixteen that end the text once more (upper-casing
-  // an upper-cased byte leaves it as it is, so the overlap does no harm).
-  if (i < size && size >= 16) {
-    block(size - 16);
+  if (fast_path(kByteBlocks) && size >= 16) {
+    // Sixteen bytes at once: 'a' to 'z' are the bytes that, less 'a' + 80h,
+    // fall below -128 + 26 as signed bytes.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>('a' + 0x80));
+    const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i bit20 = _mm_set1_epi8(0x20);
+    const auto block = [&](size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      const __m128i lower = _mm_cmplt_epi8(_mm_sub_epi8(v, shift), below);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_xor_si128(v, _mm_and_si128(lower, bit20)));
+    };
+    for (; i + 16 <= size; i += 16) block(i);
+    // The last bytes: the sixteen that end the text once more (upper-casing
+    // an upper-cased byte leaves it as it is, so the overlap does no harm).
+    if (i < size) block(size - 16);
     return;
   }
 #endif
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, from + i, 8);
-    w = upper_case_word(w);
-    std::memcpy(to + i, &w, 8);
+  if (fast_path(kWordBlocks)) {
+    for (; i + 8 <= size; i += 8) {
+      const uint64_t w = upper_case_word(word_at(from + i));
+      std::memcpy(to + i, &w, 8);
+    }
   }
-  for (; i < size; ++i) {
-    const unsigned char u = static_cast<unsigned char>(from[i]);
-    to[i] = static_cast<char>(u - (static_cast<unsigned>(u - 'a') < 26u ? 32 : 0));
-  }
+  for (; i < size; ++i) to[i] = upper_case_of(from[i]);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textrec/fast_paths.h"
 #include "textrec/fault.h"
 
 namespace textrec {
@@ -105,7 +106,41 @@ inline std::string_view left_part_view(std::string_view s, int count) {
   if (count < 0) raise_fault(5);
   return s.substr(0, static_cast<size_t>(count));
 }
-// Only 'a' to 'z' change.
+// Upper-casing changes only 'a' to 'z': the rule, byte by byte.
+inline char upper_case_of(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+// Eight bytes upper-cased at once, as upper_case_of each (fast path
+// kWordBlocks): a byte changes when its low seven bits lie in 'a' to 'z'
+// and its top bit is clear; the change clears bit 20h.
+inline uint64_t upper_case_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~kHighs;
+  const uint64_t from_a = low7 + kOnes * (0x80 - 'a');      // top bit: >= 'a'
+  const uint64_t past_z = low7 + kOnes * (0x80 - 'z' - 1);  // top bit: > 'z'
+  const uint64_t lower = (from_a ^ past_z) & ~w & kHighs;
+  return w ^ (lower >> 2);
+}
+inline uint64_t word_at(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+// Whether the upper.size() bytes at `bytes`, upper-cased, are those of
+// `upper` (a text without 'a' to 'z').  (Inline: the frame key is
+// compared here on every variable line.)
+inline bool same_upper_case(const char* bytes, std::string_view upper) {
+  const size_t n = upper.size();
+  const char* u = upper.data();
+  if (fast_path(kWordBlocks) && n >= 8) {
+    // Whole words, the last one overlapping the one before.
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (upper_case_word(word_at(bytes + i)) != word_at(u + i)) return false;
+    return upper_case_word(word_at(bytes + n - 8)) == word_at(u + n - 8);
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (upper_case_of(bytes[i]) != u[i]) return false;
+  return true;
+}
 Text upper_case(std::string_view s);
 // Whether two texts are the same but for letter case ("a" to "z").
 bool same_but_for_case(std::string_view a, std::string_view b);
@@ -122,35 +157,42 @@ void join_into(std::initializer_list<std::string_view> parts, Text& out);
 // exponents, blanks inside ignored); 0 when there is none.
 double leading_number(std::string_view s);
 // The value of a text of 1 to 15 decimal digits only, the usual field;
-// false for any other text.
+// false for any other text.  (The one reader of such digits.)
 inline bool decimal_digits_value(std::string_view s, uint64_t& value) {
   if (s.empty() || s.size() > 15) return false;
   uint64_t v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+    if (digit > 9) return false;
+    v = v * 10 + digit;
   }
   value = v;
   return true;
 }
-// leading_number, for such a text without a call; the general parse gives
-// the same value for these.
+// leading_number, for such a text without the number syntax (fast path
+// kDigitFields); the general parse gives the same value for these.
 inline double leading_number_of_field(std::string_view s) {
   uint64_t v = 0;
-  return decimal_digits_value(s, v) ? static_cast<double>(v) : leading_number(s);
+  return fast_path(kDigitFields) && decimal_digits_value(s, v) ? static_cast<double>(v) : leading_number(s);
 }
 // Nearest integer, halves to even; outside the target range is error 6.
 int16_t round_to_int16(double x);
-// round_to_int32 of any value, through the library's rounding.
-int32_t rounded_to_int32(double x);
-// (A whole number in range, the usual value, needs no rounding: it is
-// taken here without the library's call.)
-inline int32_t round_to_int32(double x) {
-  if (x >= -2147483648.0 && x <= 2147483647.0) {
-    const int32_t whole = static_cast<int32_t>(x);
-    if (static_cast<double>(whole) == x) return whole;
-  }
-  return rounded_to_int32(x);
+int32_t round_to_int32(double x);
+// The same without a fault: false when the nearest integer is outside the
+// range.
+bool nearest_int32(double x, int32_t& value);
+// round_to_int16(leading_number(s)) and round_to_int32(leading_number(s)):
+// a text of decimal digits only, the usual field, is a whole number that
+// needs no rounding (fast path kDigitFields).
+inline int16_t leading_int16(std::string_view s) {
+  uint64_t v = 0;
+  if (fast_path(kDigitFields) && decimal_digits_value(s, v) && v <= 32767) return static_cast<int16_t>(v);
+  return round_to_int16(leading_number(s));
+}
+inline int32_t leading_int32(std::string_view s) {
+  uint64_t v = 0;
+  if (fast_path(kDigitFields) && decimal_digits_value(s, v) && v <= 2147483647) return static_cast<int32_t>(v);
+  return round_to_int32(leading_number(s));
 }
 
 }  // namespace textrec

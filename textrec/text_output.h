@@ -45,7 +45,12 @@ int output_column(int channel);
 // significant digits, fixed or "D" notation.
 Text number_text(int16_t value);
 Text number_text(int32_t value);
+Text number_text(int64_t value);
 Text number_text(double value);
+// The number text of an integer written at `to`, which has room for
+// kLongestNumberText bytes; returns its end.
+constexpr size_t kLongestNumberText = 20;   // "-9223372036854775808"
+char* put_number_text(char* to, int64_t value);
 Text trimmed_number_text(int16_t value);
 Text trimmed_number_text(int32_t value);
 Text trimmed_number_text(double value);

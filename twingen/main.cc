@@ -3,6 +3,7 @@
 #include <new>
 
 #include "textrec/command_line.h"
+#include "textrec/fast_paths.h"
 #include "textrec/platform.h"
 #include "textrec/text_output.h"
 #include "textrec/warnings.h"
@@ -81,6 +82,7 @@ int run_twingen(int argc, char** argv) {
   // Installed first, so that even a failed allocation while the command
   // line is read ends through the report.
   textrec::install_error_report();
+  textrec::take_fast_paths_from_environment();
   textrec::set_report_program("twingen", twingen::explain_fault);
   try {
     bool replace = false, strict = false, quiet = false;

@@ -443,8 +443,9 @@ constexpr size_t kBandRoom = 40 + 2 * kRowLabelRoom;
                                                     int32_t columns, int32_t rows) {
   const int32_t owner = run.first;
   const int32_t owner_end = run.first + run.taken;
-  if (from == owner && owner_end - owner == g.width && columns == g.width && rows == 1 && !g.clashes &&
-      run.wanted == g.width && label_fits(g, label.characters, columns)) [[likely]] {
+  if (textrec::fast_path(textrec::kUsualPieces) && from == owner && owner_end - owner == g.width &&
+      columns == g.width && rows == 1 && !g.clashes && run.wanted == g.width &&
+      label_fits(g, label.characters, columns)) [[likely]] {
     to = copy(to, w.block);
     to = copy_count(to, owner);
     to = copy(to, w.to);

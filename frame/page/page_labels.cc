@@ -8,6 +8,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "frame/address_text.h"
+#include "textrec/fast_paths.h"
+
 namespace frame {
 
 namespace {
@@ -79,6 +82,7 @@ bool plain_bytes(const char* s, size_t n) {
     const __m128i angle = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
     return _mm_or_si128(_mm_or_si128(other, amp_or_apostrophe), _mm_or_si128(quote, angle));
   };
+  if (!textrec::fast_path(textrec::kByteBlocks)) return is_plain(std::string_view(s, n));
   // Whole blocks, looked at together; then the last part block.
   __m128i found = _mm_setzero_si128();
   size_t i = 0;
@@ -166,18 +170,6 @@ std::string html_text(std::string_view s) {
 
 namespace {
 
-// Nearest signed 32-bit integer, halves to even; false outside the range.
-bool nearest_int32(double x, int32_t& out) {
-  if (x >= INT32_MIN && x <= INT32_MAX && static_cast<int32_t>(x) == x) {   // the usual case: a whole number
-    out = static_cast<int32_t>(x);
-    return true;
-  }
-  const double r = std::nearbyint(x);
-  if (!(r >= INT32_MIN && r <= INT32_MAX)) return false;
-  out = static_cast<int32_t>(r);
-  return true;
-}
-
 // The kind of variable whose address labels a row: a bit in bit frames,
 // a text (by byte) in byte frames, a 16-bit value otherwise.
 AddressKind row_kind(const CheckerState& state) {
@@ -236,13 +228,13 @@ RowLabels row_labels(const CheckerState& state, bool in_frame, int32_t width, in
       return to;
     }
     a = static_cast<int32_t>(address);
-  } else if (!nearest_int32(row_address(*r.state, first_bit, suffix), a)) {
+  } else if (!textrec::nearest_int32(row_address(*r.state, first_bit, suffix), a)) {
     *to++ = '?';
     return to;
   }
   // The equipment's name may hold anything, the address text only digits,
   // letters and a sign.
-  to = put_usual_address_text(to, *r.state, a);
+  to = put_address_text(to, *r.state, a);
   if (suffix) {
     to[0] = '.';
     to[1] = '0';
@@ -254,11 +246,11 @@ RowLabels row_labels(const CheckerState& state, bool in_frame, int32_t width, in
 char* copy_address_at(char* to, const CheckerState& state, AddressKind kind, int64_t bit) {
   const AddressParts p = parts_at(state, kind, bit);
   int32_t a = 0;
-  if (!nearest_int32(p.address, a)) {
+  if (!textrec::nearest_int32(p.address, a)) {
     *to++ = '?';
     return to;
   }
-  to = put_usual_address_text(to, state, a);
+  to = put_address_text(to, state, a);
   if (p.suffix < 0) return to;
   *to++ = '.';
   return copy_count(to, p.suffix);

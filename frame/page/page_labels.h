@@ -18,6 +18,7 @@
 #include "frame/address_text.h"
 #include "frame/checker_state.h"
 #include "frame/page/page_text.h"
+#include "textrec/fast_paths.h"
 
 namespace frame {
 
@@ -52,7 +53,7 @@ char* copy_row_label_otherwise(char* to, const RowLabels& r, int32_t row, int32_
 
 // The label of the row starting at first_bit.
 [[gnu::always_inline]] inline char* copy_row_label(char* to, const RowLabels& r, int32_t row, int32_t first_bit) {
-  if (r.small) [[likely]] {
+  if (r.small && textrec::fast_path(textrec::kUsualPieces)) [[likely]] {
     const uint32_t address = static_cast<uint32_t>(r.base + r.step * row);
     to = r.hex ? put_short_hex(to, address) : copy_small_number(to, address, r.pad4);
     if (r.suffix) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "frame/address_text.h"
+#include "textrec/fast_paths.h"
 
 namespace frame {
 
@@ -68,7 +69,8 @@ inline char* copy_number(char* to, int32_t n) { return std::to_chars(to, to + kN
 
 // A bit number or a count: small, but any int32 is written right.
 [[gnu::always_inline]] inline char* copy_count(char* to, int32_t n) {
-  if (n >= 0 && n < 100000) [[likely]] return copy_small_number(to, static_cast<uint32_t>(n));
+  if (n >= 0 && n < 100000 && textrec::fast_path(textrec::kShortNumbers)) [[likely]]
+    return copy_small_number(to, static_cast<uint32_t>(n));
   return copy_number(to, n);
 }
 

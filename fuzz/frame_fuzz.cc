@@ -1,8 +1,10 @@
 // A whole frame run over a "QX_check.txt" made of the bytes.
 //
 // The run ends cleanly or through the error report, as in main.  Each
-// input is checked twice: alone and with the HTML page written beside it;
-// the map and the fault must come out the same both times.  Beyond what
+// input is checked three times: alone, with the HTML page written beside
+// it, and with the page and every fast path off (textrec/fast_paths.h);
+// the map and the fault must come out the same every time, and the page
+// the same with the fast paths and without.  Beyond what
 // the sanitizers see, the target checks that a fault carries an error
 // number that a check file can cause and an error line number of the
 // checker, and that a fault once the map is open leaves the report's line
@@ -15,6 +17,7 @@
 #include "frame/map_report.h"
 #include "frame/page/html_page.h"
 #include "fuzz_support.h"
+#include "textrec/fast_paths.h"
 #include "textrec/text_output.h"
 
 namespace {
@@ -34,9 +37,11 @@ void check_fault(const textrec::Fault& fault) {
     broken("error line number " + std::to_string(fault.error_line) + " is none of the checker's");
 }
 
-// One run as main makes it; returns the map as it was left, then the
-// fault's error number, section, file and input line.
-std::string run_once(bool with_page) {
+// One run as main makes it, with the fast paths of the mask; returns the
+// map as it was left, then the fault's error number, section, file and
+// input line.
+std::string run_once(bool with_page, uint32_t fast_paths) {
+  textrec::set_fast_paths(fast_paths);
   fuzz_support::remove_file(kMapFile);
   fuzz_support::remove_file(kPageFile);
   frame::CheckerState state;
@@ -77,7 +82,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::write_bytes(kCheckFile, std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::string alone = run_once(false);
-  if (run_once(true) != alone) broken("the map or fault differs when the page is written");
+  const std::string alone = run_once(false, textrec::kAllFastPaths);
+  if (run_once(true, textrec::kAllFastPaths) != alone) broken("the map or fault differs when the page is written");
+  const std::string page = fuzz_support::read_bytes(kPageFile);
+  if (run_once(true, 0) != alone) broken("the map or fault differs with every fast path off");
+  if (fuzz_support::read_bytes(kPageFile) != page) broken("the page differs with every fast path off");
+  textrec::set_fast_paths(textrec::kAllFastPaths);
   return 0;
 }

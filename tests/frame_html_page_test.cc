@@ -323,6 +323,12 @@ TEST_P(FrameHtmlCase, PageShowsTheFramesAndLeavesTheMapAlone) {
   EXPECT_EQ(fault_lines_of_page(run.page), fault_lines_of_map(run.map));
 }
 
+// The page, the map, the fault and standard error are the same with every
+// fast path off.
+TEST_P(FrameHtmlCase, PageIsTheSameWithoutFastPaths) {
+  EXPECT_EQ(test_support::differences_between_ways(FRAME_BIN, GetParam() + "/input", {"--html", "page.html"}), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(frame_html, FrameHtmlCase, testing::ValuesIn(html_cases()),
                          [](const auto& param) { return test_support::fixture_case_name(param.param); });
 
@@ -463,8 +469,8 @@ constexpr bool kSanitized = false;
 #endif
 
 // Variables in the order of their bits and the other way round: the
-// grids are drawn from the map's rows in the first case and from its bits
-// in the second, and must be the same page.
+// picture the map hands over is put in the order of its bits in the second
+// case only, and must give the same page.
 TEST(FrameHtml, GridDoesNotDependOnTheOrderOfTheLines) {
   const std::string check = read_file(kCases + "/free_row_bands/input/QX_check.txt");
   // Each frame's variable lines (those starting "REG,") in reverse order.

@@ -42,10 +42,13 @@ TEST(FrameOccupancyMap, BitsTakenAreFreeInTheNextFrame) {
     EXPECT_EQ(first.find("Conflict") != std::string::npos, bits > 24) << bits << " bits:\n" << first;
     EXPECT_EQ(second.find("Conflict"), std::string::npos) << bits << " bits:\n" << second;
   }
+  EXPECT_EQ(test_support::differences_between_ways(FRAME_BIN, {{"QX_check.txt", check}}, {"--html", "page.html"}), "");
 }
 
-// The map's lines after the first column header.
+// The map's lines after the first column header (the same, page and all,
+// with every fast path off).
 std::string summary_of(const std::string& check) {
+  EXPECT_EQ(test_support::differences_between_ways(FRAME_BIN, {{"QX_check.txt", check}}, {"--html", "page.html"}), "");
   const std::string dir = test_support::make_scratch_dir();
   test_support::write_file(dir + "/QX_check.txt", check);
   const test_support::RunResult run = test_support::run_program(FRAME_BIN, dir);

@@ -43,6 +43,7 @@ TEST(FrameVariableLine, RowsOfLinesOfEveryLength) {
   const test_support::RunResult run = test_support::run_program(FRAME_BIN, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string map = test_support::read_file(dir + "/QX_Map.csv");
+  EXPECT_EQ(test_support::differences_between_ways(FRAME_BIN, {{"QX_check.txt", check}}, {"--html", "page.html"}), "");
   for (const bool quote_last : {false, true})
     for (size_t pad = 1; pad <= 160; ++pad) {
       const int offset = static_cast<int>(pad) * 2;
@@ -71,6 +72,7 @@ TEST(FrameVariableLine, FrameKeyFoundWhereItFirstStands) {
   const test_support::RunResult run = test_support::run_program(FRAME_BIN, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string map = test_support::read_file(dir + "/QX_Map.csv");
+  EXPECT_EQ(test_support::differences_between_ways(FRAME_BIN, {{"QX_check.txt", check}}, {"--html", "page.html"}), "");
   for (const char* address : {";DB WORD 12;", ";DB WORD 14;", ";DB WORD 20;", ";DB WORD 22;", ";DB WORD 25;"})
     EXPECT_NE(map.find(address), std::string::npos) << address << " in\n" << map;
   EXPECT_EQ(map.find(";DB WORD 16;"), std::string::npos) << map;
@@ -79,6 +81,33 @@ TEST(FrameVariableLine, FrameKeyFoundWhereItFirstStands) {
        at = map.find("Cannot find  NET1,PLC1,FR1, ", at + 1))
     ++not_found;
   EXPECT_EQ(not_found, 1u) << map;
+}
+
+// The rules the fast paths must keep, on a nine-line check file read with
+// every fast path on and with every one off: upper-casing changes 'a' to
+// 'z' and nothing else (the key line's "plcz", the variable line's "netz";
+// not the Latin letters C1h and E1h, so that PLCZ followed by E1h E1h is
+// not the key), a field of five decimal digits is read whole (offset 00016),
+// and an item keeps its tabs but for those before it (the data type).
+TEST(FrameVariableLine, FoldDigitsAndItemsTheSameEveryWay) {
+  const std::string check =
+      "English\r\nSTART_EQT\r\nPLC1,1,JBUS\r\nSTART_FRAME\r\nNETZ,plcz\xC1\xE1,FRAME1,\r\n\t2,200,X,10,WORD\t,,\r\n"
+      "skipped\r\nskipped\r\n"
+      "REG,C,Z,P,S,,,,\"d\",netz,PLCZ\xE1\xE1,frame1,I,4,0,16,,netz,PLCZ\xC1\xE1,frame1,I,00016,0,16,\r\n";
+  const std::string expected =
+      "** Equipment :PLC1 Type JBUS\r\n"
+      ";*            Frame :NETZ PLCZ\xC1\xE1 FRAME1  Type  WORD\t Start: 10  Len= 200\r\n"
+      "  ; Adress ; Type ; Tag ; Variable \r\n"
+      "; Gap = 8\r\n"
+      ";WORD\t 18;REG;C;Z.P.S;d\";netz\r\n"
+      "; Gap = 191\r\n";
+  for (const std::string& fast_paths : {std::string(), test_support::kNoFastPaths}) {
+    const std::string dir = test_support::make_scratch_dir();
+    test_support::write_file(dir + "/QX_check.txt", check);
+    const test_support::RunResult run = test_support::run_program(FRAME_BIN, dir, {}, fast_paths);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test_support::read_file(dir + "/QX_Map.csv"), expected) << "fast paths " << fast_paths;
+  }
 }
 
 }  // namespace

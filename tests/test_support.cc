@@ -88,8 +88,10 @@ static std::vector<std::string> command_for(const std::string& binary) {
 }
 
 RunResult run_program(const std::string& binary, const std::string& dir,
-                      const std::vector<std::string>& args) {
-  return run_program_started_with(binary, dir, StartWith(), args);
+                      const std::vector<std::string>& args, const std::string& fast_paths) {
+  StartWith how;
+  how.fast_paths = fast_paths;
+  return run_program_started_with(binary, dir, how, args);
 }
 
 RunResult run_program_started_with(const std::string& binary, const std::string& dir, const StartWith& how,
@@ -124,6 +126,7 @@ RunResult run_program_started_with(const std::string& binary, const std::string&
     // Wine turns arguments and file names into UTF-16 by the locale's
     // character set: UTF-8, whatever the test runner has.
     if (command.size() > 1) setenv("LC_ALL", "C.UTF-8", 1);
+    if (!how.fast_paths.empty()) setenv("TOOLS_FAST_PATHS", how.fast_paths.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& c : command) argv.push_back(const_cast<char*>(c.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -312,10 +315,10 @@ void remove_dir(const std::string& dir) {
 
 }  // namespace
 
-std::string check_fixture(const std::string& binary, const std::string& case_dir) {
+std::string check_fixture(const std::string& binary, const std::string& case_dir, const std::string& fast_paths) {
   std::string work = make_scratch_dir();
   copy_dir(case_dir + "/input", work);
-  RunResult r = run_program(binary, work, case_args(case_dir));
+  RunResult r = run_program(binary, work, case_args(case_dir), fast_paths);
   std::string report = check_console(case_dir, r, r.err);
   report += check_files(case_dir, work, true, list_dir(case_dir + "/input"));
   if (report.empty()) {
@@ -324,6 +327,51 @@ std::string check_fixture(const std::string& binary, const std::string& case_dir
     report = "case " + case_dir + " (scratch dir kept: " + work + ")\n" + report;
   }
   return report;
+}
+
+// Standard output with the free stack space of an error report's console
+// line left out: it tells how deep the run went, which the fast paths
+// change.
+static std::string without_stack_space(const std::string& out) {
+  if (out.rfind("erreur ", 0) != 0 || out.size() < 42) return out;
+  size_t end = 42;
+  while (end < out.size() && out[end] != '\r') ++end;
+  return out.substr(0, 42) + "<free stack space>" + out.substr(end);
+}
+
+std::string differences_between_ways(const std::string& binary,
+                                     const std::vector<std::pair<std::string, std::string>>& files,
+                                     const std::vector<std::string>& args) {
+  std::string ways[2], report;
+  RunResult runs[2];
+  for (int way = 0; way < 2; ++way) {
+    ways[way] = make_scratch_dir();
+    for (const auto& [name, bytes] : files) write_file(ways[way] + "/" + name, bytes);
+    runs[way] = run_program(binary, ways[way], args, way == 0 ? "" : kNoFastPaths);
+  }
+  const std::string what = "with every fast path off, ";
+  if (runs[0].status != runs[1].status)
+    report += what + "exit status " + std::to_string(runs[1].status) + " instead of " + std::to_string(runs[0].status) + "\n";
+  report += compare(what + "stdout", without_stack_space(runs[0].out), without_stack_space(runs[1].out));
+  report += compare(what + "stderr", runs[0].err, runs[1].err);
+  const std::vector<std::string> names[2] = {list_dir(ways[0]), list_dir(ways[1])};
+  if (names[0] != names[1]) report += what + "other files are written\n";
+  for (const std::string& name : names[0])
+    if (file_exists(ways[1] + "/" + name))
+      report += compare(what + name, read_file(ways[0] + "/" + name), read_file(ways[1] + "/" + name));
+  if (!report.empty()) return report + "(scratch dirs kept: " + ways[0] + " and " + ways[1] + ")\n";
+  for (const std::string& dir : ways) {
+    for (const std::string& name : list_dir(dir)) unlink((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+  }
+  return "";
+}
+
+std::string differences_between_ways(const std::string& binary, const std::string& input_dir,
+                                     const std::vector<std::string>& args) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : list_dir(input_dir)) files.emplace_back(name, read_file(input_dir + "/" + name));
+  return differences_between_ways(binary, files, args);
 }
 
 std::string check_fixture_in_output_directory(const std::string& binary, const std::string& case_dir) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -40,9 +41,26 @@ struct RunResult {
   std::string out;       // standard output
   std::string err;       // standard error
 };
-// Runs binary with args in directory dir, standard input empty.
+// Runs binary with args in directory dir, standard input empty; with
+// `fast_paths` not empty, TOOLS_FAST_PATHS set to it (the mask of the fast
+// paths left on, textrec/fast_paths.h).
 RunResult run_program(const std::string& binary, const std::string& dir,
-                      const std::vector<std::string>& args = {});
+                      const std::vector<std::string>& args = {}, const std::string& fast_paths = "");
+
+// The mask that leaves no fast path on.
+inline const std::string kNoFastPaths = "0";
+
+// Runs binary over a copy of the files (name, bytes) twice, with every
+// fast path on and with every one off, and returns what differs between
+// the two runs: exit status, standard output (all of it but the free stack
+// space of an error report), standard error and every file.  Empty when
+// nothing does.
+std::string differences_between_ways(const std::string& binary,
+                                     const std::vector<std::pair<std::string, std::string>>& files,
+                                     const std::vector<std::string>& args = {});
+// The same over a copy of a directory's files.
+std::string differences_between_ways(const std::string& binary, const std::string& input_dir,
+                                     const std::vector<std::string>& args = {});
 
 // How a program is started besides: without standard output and error
 // (descriptors 1 and 2 closed), with signals set to be ignored, with a
@@ -52,6 +70,7 @@ struct StartWith {
   std::vector<int> ignored_signals;
   long stack_limit = 0;
   long memory_limit = 0;   // of its address space
+  std::string fast_paths;  // not empty: TOOLS_FAST_PATHS (see run_program)
 };
 // Runs binary in dir started so; `out` and `err` stay empty without them.
 // With a stack limit it is started with an empty environment, which would
@@ -80,7 +99,7 @@ bool is_report_console(const std::string& out, const std::string& prefix, const 
 std::vector<std::string> fixture_cases(const std::string& group);
 // Runs one fixture case; returns the empty text when everything matches,
 // otherwise a description of every difference.
-std::string check_fixture(const std::string& binary, const std::string& case_dir);
+std::string check_fixture(const std::string& binary, const std::string& case_dir, const std::string& fast_paths = "");
 // The same run with its inputs in one directory (made read-only) and its
 // outputs in another, given with -o: the same status, console and output
 // bytes, the outputs in the output directory (with any file of input/ that

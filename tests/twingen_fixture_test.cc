@@ -16,6 +16,11 @@ TEST_P(TwingenFixture, OutputsMatchInAnOutputDirectory) {
   EXPECT_EQ(test_support::check_fixture_in_output_directory(TWINGEN_BIN, GetParam()), "");
 }
 
+// The same with every fast path off: the general ways give the same bytes.
+TEST_P(TwingenFixture, OutputsMatchWithoutFastPaths) {
+  EXPECT_EQ(test_support::check_fixture(TWINGEN_BIN, GetParam(), test_support::kNoFastPaths), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TwingenFixture, testing::ValuesIn(test_support::fixture_cases("twingen")),
                          [](const auto& param) { return test_support::fixture_case_name(param.param); });
 

@@ -153,8 +153,10 @@ void write_entry(const CheckerState& state, bool ended) {
 
 // --- the run summary ---------------------------------------------------
 
-void write_run_summary(CheckerState& state, const string& note) {
-  write_listed_findings(state.page->findings, state.page->page_file);
+// grid_drawn: the findings not yet written belong to a drawn picture
+// (after a fault, none does: a picture's grid is drawn at its end).
+void write_run_summary(CheckerState& state, const string& note, bool grid_drawn) {
+  write_listed_findings(state.page->findings, state.page->page_file, grid_drawn);
   const PageState& page = *state.page;
   const Words& w = words(state);
   struct Count {
@@ -230,7 +232,7 @@ void open_page(CheckerState& state) {
 
 void close_page(CheckerState& state) {
   if (!state.page->open) return;
-  write_run_summary(state, "");
+  write_run_summary(state, "", true);
   state.page->open = false;
   // Closed here, while the map is still open, so that a fault in writing
   // out the page can still be reported on the map.
@@ -249,7 +251,7 @@ void end_page_after_fault(CheckerState& state, const Text& fault_words) {
       put(state, "</section>");
       write_entry(state, true);
     }
-    write_run_summary(state, w.ended_at_fault_1 + html_text(fault_words) + w.ended_at_fault_2);
+    write_run_summary(state, w.ended_at_fault_1 + html_text(fault_words) + w.ended_at_fault_2, false);
   } catch (const textrec::Fault&) {
     // The page keeps what was written; the error report closes it.
   } catch (const std::bad_alloc&) {
@@ -363,7 +365,7 @@ void show_frame_picture(CheckerState& state, const FramePicture& picture) {
   build_entry(state, false);
   done(out, copy(room(out, line.size()), line));
   put(state, std::string_view(out.bytes.data() + grid_start, out.size - grid_start));
-  write_listed_findings(state.page->findings, state.page->page_file);
+  write_listed_findings(state.page->findings, state.page->page_file, true);
 }
 
 void show_finding(CheckerState& state, const PageFinding& finding) {

@@ -13,10 +13,12 @@ void list_finding(FindingsList& list, const Words& w, const PageFinding& finding
     out += level;
     out += "\" href=#";
     if (finding.conflict && finding.bit >= 0) {
+      const size_t at = out.size();
       out += 'p';
       add_number(out, picture);
       out += 'b';
       add_number(out, finding.bit);
+      list.bit_links.push_back({at, out.size() - at, finding.line});
     } else {
       out += 'L';
       add_number(out, finding.line);
@@ -46,13 +48,27 @@ void list_finding(FindingsList& list, const Words& w, const PageFinding& finding
   ++(finding.error ? list.errors : list.others);
 }
 
-void write_listed_findings(FindingsList& list, int page_file) {
+void write_listed_findings(FindingsList& list, int page_file, bool grid_drawn) {
   if (list.pending.empty()) return;
+  if (!grid_drawn) {
+    // The conflicts link to their items instead of their bits.
+    std::string entries;
+    size_t from = 0;
+    for (const FindingsList::BitLink& link : list.bit_links) {
+      entries.append(list.pending, from, link.at - from);
+      entries += 'L';
+      add_number(entries, link.line);
+      from = link.at + link.size;
+    }
+    entries.append(list.pending, from);
+    list.pending.swap(entries);
+  }
   // Written as one record: the entries end with their line ends.
   std::string_view entries = list.pending;
   entries.remove_suffix(2);
   textrec::print_line(page_file, entries);
   list.pending.clear();
+  list.bit_links.clear();
 }
 
 std::string findings_heading(const FindingsList& list, const Words& w) {

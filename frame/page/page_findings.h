@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/page/page_words.h"
 
@@ -33,6 +34,14 @@ struct PageFinding {
 // The entries not yet written, and the count of those listed.
 struct FindingsList {
   std::string pending;             // entries, each ended by CR LF
+  // The links of the pending conflicts to their bits: where they stand in
+  // `pending`, and the line of each.
+  struct BitLink {
+    size_t at = 0;
+    size_t size = 0;
+    int64_t line = 0;
+  };
+  std::vector<BitLink> bit_links;
   int64_t errors = 0;              // conflicts and fault lines listed
   int64_t others = 0;              // warnings and notes listed
 };
@@ -42,8 +51,10 @@ struct FindingsList {
 // about to be begun for lines outside any frame).
 void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture);
 
-// Writes the entries listed since the last call to the page file.
-void write_listed_findings(FindingsList& list, int page_file);
+// Writes the entries listed since the last call to the page file.  When
+// the grid of their picture was not drawn (the run ended before it), the
+// conflicts link to their items under the picture instead of their bits.
+void write_listed_findings(FindingsList& list, int page_file, bool grid_drawn);
 
 // The list's heading, with its anchor "findings" that the counts link to.
 std::string findings_heading(const FindingsList& list, const Words& w);

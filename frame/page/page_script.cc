@@ -147,7 +147,8 @@ std::string js_string(const char* word) { return std::string("\"") + word + "\""
 }  // namespace
 
 std::string page_script(const Words& w) {
-  std::string script = "<script>\r\nvar W = {find: " + js_string(w.find_placeholder) +
+  // The words in a block of their own, so that they are no global.
+  std::string script = "<script>\r\n{\r\nconst W = {find: " + js_string(w.find_placeholder) +
                        ", none: " + js_string(w.find_none) + ", one: " + js_string(w.find_one) +
                        ", many: " + js_string(w.find_many) + ", more_1: " + js_string(w.find_more_1) +
                        ", more_2: " + js_string(w.find_more_2) + "};";
@@ -156,7 +157,7 @@ std::string page_script(const Words& w) {
     if (*c == '\n') script += '\r';
     script += *c;
   }
-  return script + "</script>";
+  return script + "}\r\n</script>";
 }
 
 }  // namespace frame

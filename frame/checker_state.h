@@ -37,6 +37,7 @@ struct EquipmentSettings {
 // again, an equipment section only clears unit_size.
 struct FrameSettings {
   Text frame_key;                  // the frame line, upper-cased
+  std::vector<uint32_t> key_commas;  // where the key's commas stand in it
   Text frame_title;                // frame_key with commas as blanks
   int16_t type_code = 0;
   double length = 0;               // in frame elements
@@ -117,8 +118,6 @@ struct VariableValues {
   uint32_t name_at = 0;
   uint32_t name_size = 0;
   LineIndex index;
-  Text key_seen;                   // the frame key of key_commas
-  std::vector<uint32_t> key_commas;  // where that key's commas stand in it
 };
 
 inline std::string_view address_column(const VariableValues& v) {

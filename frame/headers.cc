@@ -91,6 +91,9 @@ void make_frame_title(CheckerState& state) {
   FrameSettings& fr = state.current_frame;
   textrec::set_section(section::kFrameTitle);
   textrec::upper_case_in_place(fr.frame_key);
+  fr.key_commas.clear();
+  for (size_t i = 0; i < fr.frame_key.size(); ++i)
+    if (fr.frame_key[i] == ',') fr.key_commas.push_back(static_cast<uint32_t>(i));
   fr.frame_title.assign(fr.frame_key);
   std::replace(fr.frame_title.begin(), fr.frame_title.end(), state.field_separator[0], ' ');
 }

@@ -84,22 +84,16 @@ void look_for_quoted_comma(const CheckerState& state) {
 int find_key(CheckerState& state, int& key_comma) {
   const Text& key = state.current_frame.frame_key;
   const std::string_view line = state.line_text;
-  VariableValues& v = state.variable;
-  if (v.key_seen.size() != key.size() || std::memcmp(v.key_seen.data(), key.data(), key.size()) != 0) {
-    v.key_seen = key;
-    v.key_commas.clear();
-    for (size_t i = 0; i < key.size(); ++i)
-      if (key[i] == ',') v.key_commas.push_back(static_cast<uint32_t>(i));
-  }
+  const std::vector<uint32_t>& key_commas = state.current_frame.key_commas;
   key_comma = -1;
-  if (v.key_commas.empty()) {
+  if (key_commas.empty()) {
     textrec::upper_case_into(line, state.line_upper);
     return textrec::find_text(1, state.line_upper, key);
   }
-  const LineIndex& x = v.index;
-  const int m = static_cast<int>(v.key_commas.size());
-  const size_t first = v.key_commas.front();
-  const int span = static_cast<int>(v.key_commas.back() - first);
+  const LineIndex& x = state.variable.index;
+  const int m = static_cast<int>(key_commas.size());
+  const size_t first = key_commas.front();
+  const int span = static_cast<int>(key_commas.back() - first);
   const uint16_t* const commas = x.commas.data();
   const int last = x.comma_count - m;  // the last index that may start the key's commas
   // The first comma that may be the key's: `first` bytes or more into the line.
@@ -163,7 +157,7 @@ int find_frame_part(CheckerState& state) {
   const LineIndex& x = state.variable.index;
   // The comma after the key is the one after the key's own, when it has
   // commas.
-  const int c1 = key_comma >= 0 ? key_comma + static_cast<int>(state.variable.key_commas.size())
+  const int c1 = key_comma >= 0 ? key_comma + static_cast<int>(state.current_frame.key_commas.size())
                                 : first_comma_after(x, e);
   if (c1 >= x.comma_count) return -1;
   // The designator as the upper-cased line has it (mostly one letter).

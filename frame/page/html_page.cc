@@ -373,7 +373,8 @@ void show_finding(CheckerState& state, const PageFinding& finding) {
   // Findings after the page has ended are not on it.
   if (!page.open && page.pictures != 0) return;
   // A line outside any frame begins its picture after its finding.
-  list_finding(page.findings, words(state), finding, page.section_open ? page.pictures : page.pictures + 1);
+  list_finding(page.findings, words(state), finding, page.section_open ? page.pictures : page.pictures + 1,
+               page.section_open && page.in_frame);
 }
 
 }  // namespace frame

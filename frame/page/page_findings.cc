@@ -5,10 +5,19 @@
 
 namespace frame {
 
-void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture) {
+void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture,
+                  bool in_frame) {
   std::string& out = list.pending;
   const char* const level = finding.error ? "error" : "warning";
-  if (finding.error && finding.line > 0) {
+  const bool linked = finding.error ? finding.line > 0 : in_frame;
+  if (linked && !finding.error) {
+    // A warning of a line of a frame: the frame's picture.
+    out += "<a class=\"finding ";
+    out += level;
+    out += "\" href=#p";
+    add_number(out, picture);
+    out += '>';
+  } else if (linked) {
     out += "<a class=\"finding ";
     out += level;
     out += "\" href=#";
@@ -43,7 +52,7 @@ void list_finding(FindingsList& list, const Words& w, const PageFinding& finding
   append_html(out, finding.kind);
   out += "</span><span>";
   append_html(out, finding.message);
-  out += finding.error && finding.line > 0 ? "</span></a>" : "</span></p>";
+  out += linked ? "</span></a>" : "</span></p>";
   out += "\r\n";
   ++(finding.error ? list.errors : list.others);
 }

@@ -5,8 +5,9 @@
 //
 // A conflict links to the bit it wanted in its frame's picture (the red
 // bit's anchor, "pNbB"), a fault line to its item under the picture
-// ("LN", N the line); a warning concerns a line or a file, not a picture,
-// and links nowhere.  Like the frame list, the list is written as the page
+// ("LN", N the line); a warning concerns a line or a file, not a place in
+// a picture: one of a line of a frame links to the frame's picture, the
+// others nowhere.  Like the frame list, the list is written as the page
 // goes, a picture's findings right after it, and the style sheet shows it
 // on top; its heading, with the counts, comes with the run summary.
 #pragma once
@@ -48,8 +49,11 @@ struct FindingsList {
 
 // Adds the entry of a finding to the ones to be written; `picture` is the
 // number of the picture it belongs to (the one being drawn, or the one
-// about to be begun for lines outside any frame).
-void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture);
+// about to be begun for lines outside any frame), in_frame when it was
+// found while a frame's picture was being drawn: a warning then links to
+// that picture.
+void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture,
+                  bool in_frame);
 
 // Writes the entries listed since the last call to the page file.  When
 // the grid of their picture was not drawn (the run ended before it), the

@@ -116,9 +116,11 @@ const char kScript[] = R"js(
     if (marked) marked.classList.remove('hit');
     marked = el;
     el.classList.add('hit');
-    el.scrollIntoView({block: 'center'});
+    // (A picture is shown from its top.)
+    var where = {block: el.tagName === 'SECTION' ? 'start' : 'center'};
+    el.scrollIntoView(where);
     requestAnimationFrame(function () {
-      requestAnimationFrame(function () { el.scrollIntoView({block: 'center'}); });
+      requestAnimationFrame(function () { el.scrollIntoView(where); });
     });
   }
   function follow() {

@@ -96,6 +96,7 @@ const char* const kStyle[] = {
     "animation:mark 1.2s ease-out 2}.faults li:target{background:#fff1d6}",
     ".grid>b.hit,.grid>b:target{z-index:1}.grid .x:target{z-index:1;outline-offset:0}",
     "@keyframes mark{50%{outline-color:#ffd089;outline-offset:4px}}",
+    "section:target>h2,section.hit>h2{background:#fff1d6;outline:3px solid #ff7a00}",
     // A link's target stands below the top, with what is above it.
     ".grid .x,.grid>b,.faults li{scroll-margin-top:30vh}",
     // The search of the page's script, fixed at the top right.

@@ -35,7 +35,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'frame-page-'));
 
 // A plant of 2,000 frames of 50 variables, each name its own
 // (Zone<frame>.Pump<n>.Speed<n>); a conflict in frames 1,001, 1,501 and
-// 2,000 and a fault line in the last.
+// 2,000, and in the last a fault line and a quoted text with a comma.
 function plantCheckFile() {
   const lines = ['English', 'START_NETWORK', '7'];
   const types = ['JBUS', 'MOD 984', 'S5', 'S7 SERIES', 'APRIL'];
@@ -50,7 +50,10 @@ function plantCheckFile() {
     }
     if (fr === 1000 || fr === 1500 || fr === 1999)
       lines.push(`REG,C,Zone${fr},Spare,Twice,,,,"twice",Net1,Plc${plc},Fr${fr},I,12,0,16,`);
-    if (fr === 1999) lines.push(`REG,C,Zone${fr},Spare,Bad,,,,"bad",Net1,Plc${plc},Fr${fr},Q,300,0,16,`);
+    if (fr === 1999) {
+      lines.push(`REG,C,Zone${fr},Spare,Bad,,,,"bad",Net1,Plc${plc},Fr${fr},Q,300,0,16,`);
+      lines.push(`REG,C,Zone${fr},Spare,Note,,,,"spare, unused",Net1,Plc${plc},Fr${fr},I,302,0,16,`);
+    }
   }
   return lines.join('\r\n') + '\r\n';
 }
@@ -89,7 +92,8 @@ try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
     await page.goto(plantUrl);
     const findings = await page.$$eval('.finding', list => list.map(f => f.textContent));
-    check(findings.length === 4, 'the plant lists its 3 conflicts and 1 fault line', findings.join(' | '));
+    check(findings.length === 5, 'the plant lists its 3 conflicts, its fault line and its warning',
+          findings.join(' | '));
     const last = page.locator('a.finding').filter({ hasText: 'conflict' }).last();
     const href = await last.getAttribute('href');
     await last.click();
@@ -104,12 +108,18 @@ try {
     await page.waitForTimeout(300);
     const item = await seen(page, await page.$(await fault.getAttribute('href')));
     check(item.inView && item.marked, 'clicking the fault line brings its item into view, marked', item.rect);
+    const warning = page.locator('a.finding.warning');
+    await warning.click();
+    await page.waitForTimeout(300);
+    const heading = await page.$((await warning.getAttribute('href')) + '>h2');
+    const top = await heading.evaluate(h => [h.getBoundingClientRect().top, h.textContent]);
+    check(top[0] >= 0 && top[0] < 100 && top[1].includes('FR1999'), 'a warning leads to its frame\'s picture', top);
     // The counts link to the list, the frames with findings come first.
     await page.evaluate(() => scrollTo(0, document.body.scrollHeight));
     await page.click('[data-count=conflicts]');
     await page.waitForTimeout(200);
-    const heading = await seen(page, await page.$('#findings'));
-    check(heading.inView, 'the count of conflicts leads to the list of findings', heading.rect);
+    const list = await seen(page, await page.$('#findings'));
+    check(list.inView, 'the count of conflicts leads to the list of findings', list.rect);
     const tops = await page.$$eval('.entry:not(.head)', list => list.slice(0, 1).concat(list.filter(e =>
       e.classList.contains('bad'))).map(e => [e.classList.contains('bad'), e.getBoundingClientRect().top]));
     const firstBad = tops.slice(1).map(t => t[1]);
@@ -181,7 +191,7 @@ try {
     check(placed >= 100000 && counted === placed.toLocaleString('en'), 'and every placed variable',
           placed + ' of ' + counted);
     const findings = await page.$$eval('.finding', list => list.length);
-    check(findings === 4, 'and every finding', String(findings));
+    check(findings === 5, 'and every finding', String(findings));
     check(await page.$('.find') === null, 'and no search field, which needs the script');
     const last = page.locator('a.finding').filter({ hasText: 'conflict' }).last();
     const href = await last.getAttribute('href');

@@ -503,6 +503,27 @@ TEST(FrameHtml, GridDoesNotDependOnTheOrderOfTheLines) {
   EXPECT_EQ(pages[0], pages[1]);
 }
 
+TEST(FrameHtml, FindingsOfOneFrameBeyondTheListsRoomAreToldAsOneEntry) {
+  // 6,000 fault lines in one frame: the list holds the first ones and one
+  // entry for the rest, which link to the picture; under the picture stand
+  // all of them.
+  std::string check = "English\r\nSTART_EQT\r\nP,1,plain\r\nSTART_FRAME\r\nN,P,F,\r\n2,10,x,0,WORD,,\r\n-\r\n-\r\n";
+  for (int i = 0; i < 6000; ++i) check += "R,C,V,A" + std::to_string(i) + ",,,,,\"a\",N,P,F,Q,0,0,16,\r\n";
+  const std::string dir = make_scratch_dir();
+  write_file(dir + "/QX_check.txt", check);
+  ASSERT_EQ(run_program(FRAME_BIN, dir, {"--html", "page.html"}).status, 0);
+  const std::string page = read_file(dir + "/page.html");
+  // (Each line is placed as well, at bit 0: all but the first are conflicts too.)
+  const size_t items = occurrences(page, "<li class=");
+  EXPECT_EQ(occurrences(page, "<li class=fault id=L"), 6000u);
+  const size_t listed = occurrences(page, "<a class=\"finding error\" href=#");
+  EXPECT_GT(listed, 1000u);
+  EXPECT_LT(listed, items);
+  EXPECT_NE(page.find("<a class=\"finding more\" href=#p1><span></span><span></span><span>and " +
+                      std::to_string(items - listed) + " more findings"),
+            std::string::npos);
+}
+
 // A count as the English page writes it: 20,000.
 std::string grouped(int n) {
   std::string digits = std::to_string(n);

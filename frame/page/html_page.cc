@@ -156,7 +156,7 @@ void write_entry(const CheckerState& state, bool ended) {
 // grid_drawn: the findings not yet written belong to a drawn picture
 // (after a fault, none does: a picture's grid is drawn at its end).
 void write_run_summary(CheckerState& state, const string& note, bool grid_drawn) {
-  write_listed_findings(state.page->findings, state.page->page_file, grid_drawn);
+  write_listed_findings(state.page->findings, words(state), state.page->page_file, grid_drawn);
   const PageState& page = *state.page;
   const Words& w = words(state);
   struct Count {
@@ -365,7 +365,7 @@ void show_frame_picture(CheckerState& state, const FramePicture& picture) {
   build_entry(state, false);
   done(out, copy(room(out, line.size()), line));
   put(state, std::string_view(out.bytes.data() + grid_start, out.size - grid_start));
-  write_listed_findings(state.page->findings, state.page->page_file, true);
+  write_listed_findings(state.page->findings, words(state), state.page->page_file, true);
 }
 
 void show_finding(CheckerState& state, const PageFinding& finding) {

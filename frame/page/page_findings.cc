@@ -7,7 +7,13 @@ namespace frame {
 
 void list_finding(FindingsList& list, const Words& w, const PageFinding& finding, int64_t picture,
                   bool in_frame) {
+  ++(finding.error ? list.errors : list.others);
   std::string& out = list.pending;
+  if (out.size() >= kMostPendingBytes) {
+    ++list.unlisted;
+    list.unlisted_picture = picture;
+    return;
+  }
   const char* const level = finding.error ? "error" : "warning";
   const bool linked = finding.error ? finding.line > 0 : in_frame;
   if (linked && !finding.error) {
@@ -54,11 +60,20 @@ void list_finding(FindingsList& list, const Words& w, const PageFinding& finding
   append_html(out, finding.message);
   out += linked ? "</span></a>" : "</span></p>";
   out += "\r\n";
-  ++(finding.error ? list.errors : list.others);
 }
 
-void write_listed_findings(FindingsList& list, int page_file, bool grid_drawn) {
+void write_listed_findings(FindingsList& list, const Words& w, int page_file, bool grid_drawn) {
   if (list.pending.empty()) return;
+  if (list.unlisted != 0) {
+    list.pending += "<a class=\"finding more\" href=#p";
+    add_number(list.pending, list.unlisted_picture);
+    list.pending += "><span></span><span></span><span>";
+    list.pending += w.more_findings_1;
+    add_number(list.pending, list.unlisted);
+    list.pending += w.more_findings_2;
+    list.pending += "</span></a>\r\n";
+    list.unlisted = 0;
+  }
   if (!grid_drawn) {
     // The conflicts link to their items instead of their bits.
     std::string entries;

@@ -32,6 +32,12 @@ struct PageFinding {
   std::string_view message;
 };
 
+// Room for the entries of one picture's findings (about 4,000): the ones
+// beyond it are counted, and told as one entry that links to the picture,
+// under which its conflicts and fault lines all stand; so the page's
+// memory does not grow with the lines of a frame.
+constexpr size_t kMostPendingBytes = 1 << 20;
+
 // The entries not yet written, and the count of those listed.
 struct FindingsList {
   std::string pending;             // entries, each ended by CR LF
@@ -43,6 +49,9 @@ struct FindingsList {
     int64_t line = 0;
   };
   std::vector<BitLink> bit_links;
+  // Findings past the room of one picture's entries, told as one entry.
+  int64_t unlisted = 0;
+  int64_t unlisted_picture = 0;
   int64_t errors = 0;              // conflicts and fault lines listed
   int64_t others = 0;              // warnings and notes listed
 };
@@ -58,7 +67,7 @@ void list_finding(FindingsList& list, const Words& w, const PageFinding& finding
 // Writes the entries listed since the last call to the page file.  When
 // the grid of their picture was not drawn (the run ended before it), the
 // conflicts link to their items under the picture instead of their bits.
-void write_listed_findings(FindingsList& list, int page_file, bool grid_drawn);
+void write_listed_findings(FindingsList& list, const Words& w, int page_file, bool grid_drawn);
 
 // The list's heading, with its anchor "findings" that the counts link to.
 std::string findings_heading(const FindingsList& list, const Words& w);

@@ -39,7 +39,8 @@ const char* const kStyle[] = {
     "ui-monospace,Menlo,Consolas,monospace;overflow:hidden;text-overflow:ellipsis}",
     "a.finding:hover{background:#eef4fb}.finding>span:first-child{white-space:nowrap}"
     ".finding.error>span:first-child{color:#b00000;font-weight:bold}"
-    ".finding.warning>span:first-child{color:#8a5a00;font-weight:bold}.counts a{color:inherit}",
+    ".finding.warning>span:first-child{color:#8a5a00;font-weight:bold}.counts a{color:inherit}"
+    ".finding.more{color:#555;font-style:italic}",
     "section{order:6;display:flex;flex-direction:column;gap:6px;margin-top:16px;padding-top:8px;"
     "border-top:2px solid #c8ced6}",
     "h1{font-size:20px;margin:0 0 4px}h2{font-size:15px;margin:0;white-space:pre-wrap}.list{margin-top:12px}",

@@ -36,6 +36,7 @@ const Words kEnglishWords = {
     "The run ended at a fault: ", ". The map ends with its Internal Error Number line.",
     "Findings",
     "No findings: no conflict, no fault line, no warning",
+    "and ", " more findings while this picture was drawn: its conflicts and fault lines stand under it",
     "Find a variable by its name",
     "no variable's name holds this",
     " variable", " variables",
@@ -82,6 +83,8 @@ const Words kFrenchWords = {
     ". La carte se termine par sa ligne Internal Error Number.",
     "Constats",
     "Aucun constat\u00a0: ni conflit, ni ligne en défaut, ni avertissement",
+    "et ", " constats de plus pendant le dessin de cette image\u00a0: ses conflits et lignes en défaut "
+    "figurent sous elle",
     "Chercher une variable par son nom",
     "aucun nom de variable ne contient ce texte",
     " variable", " variables",

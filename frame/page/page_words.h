@@ -53,6 +53,8 @@ struct Words {
   const char* ended_at_fault_2;
   const char* findings;            // the heading of the list of findings
   const char* no_findings;
+  const char* more_findings_1;     // + the count of findings not listed
+  const char* more_findings_2;
   const char* find_placeholder;    // the search field's
   const char* find_none;
   const char* find_one;            // after the count of matches

@@ -7,17 +7,15 @@
 // keystroke at once after the load, before the script has read the names.  playwright-core is taken from tests/browser (npm ci --prefix
 // tests/browser), Chromium from CHROMIUM or PATH.
 import { createRequire } from 'node:module';
-import { existsSync } from 'node:fs';
-import { join, delimiter, dirname, resolve } from 'node:path';
+import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { findChromium } from '../tests/browser/plant.mjs';
 
 const [pagePath, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText || 5);
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(join(root, 'tests/browser/package.json'))('playwright-core');
-const browserPath = process.env.CHROMIUM ||
-  (process.env.PATH || '').split(delimiter).flatMap(d => ['chromium', 'chromium-browser'].map(n => join(d, n)))
-    .find(p => existsSync(p));
+const browserPath = findChromium();
 
 const browser = await chromium.launch({ executablePath: browserPath, args: ['--no-sandbox', '--disable-gpu'] });
 const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });

@@ -9,17 +9,16 @@
 // PATH.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, dirname, join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { findChromium, plantCheckFile } from '../tests/browser/plant.mjs';
 
 const frameBin = resolve(process.argv[2]);
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(join(root, 'tests/browser/package.json'))('playwright-core');
-const browserPath = process.env.CHROMIUM ||
-  (process.env.PATH || '').split(delimiter).flatMap(d => ['chromium', 'chromium-browser'].map(n => join(d, n)))
-    .find(p => existsSync(p));
+const browserPath = findChromium();
 const scratch = mkdtempSync(join(tmpdir(), 'frame-pictures-'));
 
 // The page of a check file, written as `frame --html check/page.html check`
@@ -37,30 +36,6 @@ function pageOf(name, checkFile, text) {
   return 'file://' + join(dir, 'page.html');
 }
 
-// A plant of 2,000 frames of 50 variables; conflicts in frames 1,001 and
-// 2,000, a fault line and a quoted text with a comma in the last.
-function plant() {
-  const lines = ['English', 'START_NETWORK', '7'];
-  const types = ['JBUS', 'MOD 984', 'S5', 'S7 SERIES', 'APRIL'];
-  for (let fr = 0; fr < 2000; ++fr) {
-    const plc = Math.floor(fr / 100);
-    if (fr % 100 === 0) lines.push('START_EQT', `Plc${plc},${plc},${types[plc % 5]}`);
-    lines.push('START_FRAME', `Net1,Plc${plc},Fr${fr},`, `2,200,x,${fr * 10},DB WORD,5,12#0`, 'ignored', 'ignored');
-    for (let v = 0; v < 50; ++v) {
-      const type = v % 5 === 0 ? 'B' : v % 5 === 4 ? 'L' : 'I';
-      const length = v % 5 === 0 ? 1 : v % 5 === 4 ? 32 : 16;
-      lines.push(`REG,C,Zone${fr},Pump${v},Speed${v},,,,"Pump ${v} speed",Net1,Plc${plc},Fr${fr},${type},${v * 6},0,${length},`);
-    }
-    if (fr === 1000 || fr === 1999)
-      lines.push(`REG,C,Zone${fr},Spare,Twice,,,,"twice",Net1,Plc${plc},Fr${fr},I,12,0,16,`);
-    if (fr === 1999) {
-      lines.push(`REG,C,Zone${fr},Spare,Bad,,,,"bad",Net1,Plc${plc},Fr${fr},Q,300,0,16,`);
-      lines.push(`REG,C,Zone${fr},Spare,Note,,,,"spare, unused",Net1,Plc${plc},Fr${fr},I,302,0,16,`);
-    }
-  }
-  return lines.join('\r\n') + '\r\n';
-}
-
 const browser = await chromium.launch({ executablePath: browserPath, args: ['--no-sandbox', '--disable-gpu'] });
 const picture = async (url, size, file, act) => {
   const page = await browser.newPage({ viewport: size });
@@ -75,7 +50,7 @@ try {
                 { width: 1040, height: 700 }, 'frame_html_example.png');
   await picture(pageOf('bundled', join(root, 'examples/QX_check.txt')), { width: 1280, height: 1400 },
                 'frame_html_bundled_example.png');
-  const url = pageOf('plant', null, plant());
+  const url = pageOf('plant', null, plantCheckFile());
   await picture(url, { width: 1280, height: 720 }, 'frame_html_findings.png');
   await picture(url, { width: 1280, height: 720 }, 'frame_html_search.png', async page => {
     await page.waitForTimeout(1500);

@@ -53,11 +53,10 @@ constexpr FaultLineKind kFaultLineKinds[] = {
 
 constexpr std::string_view kConflict = "conflict";
 
-// The finding of a fault line or a conflict, with the line, the frame and
-// the values of the variable line being handled.
+// The finding of a fault line, with the line, the frame and the values of
+// the variable line being handled.
 void record_line_finding(const CheckerState& state, std::string_view kind, std::string_view rule,
-                         const Text& message, std::string_view hint, int64_t related_line,
-                         std::string_view related_message, std::span<const textrec::Detail> details) {
+                         const Text& message, std::string_view hint, std::span<const textrec::Detail> details) {
   const Text file = textrec::file_name_of(state.check_file);
   textrec::Finding f;
   f.kind = kind;
@@ -67,8 +66,6 @@ void record_line_finding(const CheckerState& state, std::string_view kind, std::
   f.line = textrec::lines_read(state.check_file);
   f.message = message;
   f.hint = hint;
-  f.related_line = related_line;
-  f.related_message = related_message;
   f.details = details;
   textrec::record_finding(f);
 }
@@ -103,10 +100,10 @@ void record_fault_line(const CheckerState& state, FaultLine kind) {
   const Text bit = std::to_string(v.bit_index), length = std::to_string(v.bit_length);
   const bool cut = kind != FaultLine::unknown_key;
   const textrec::Detail details[] = {{"frame", frame_named(state), false},
-                                     {"variable", state.line_text, false},
+                                     {"line_text", state.line_text, false},
                                      {"bit", bit, true},
                                      {"length", length, true}};
-  record_line_finding(state, k->id, k->rule, message, k->hint, 0, {},
+  record_line_finding(state, k->id, k->rule, message, k->hint,
                       std::span<const textrec::Detail>(details, cut ? 4 : 2));
 }
 
@@ -257,22 +254,65 @@ void report_placed_variable(CheckerState& state, int32_t first_bit) {
   show_placed_variable(state);
 }
 
+namespace {
+
+// The Variable column of the line that met the conflict, as its row text
+// has it: the row of a variable refused at its first bit is built but not
+// kept, the row of one placed short of the bit is the last kept.
+std::string_view conflicting_name(const CheckerState& state, bool at_first_bit) {
+  const OccupancyMap& map = state.occupancy;
+  const size_t row_from = at_first_bit ? map.rows_used : map.rows.back().row_from;
+  return std::string_view(map.rows_text.data() + row_from + state.variable.name_at, state.variable.name_size);
+}
+
+char* put_bytes(char* to, std::string_view bytes) {
+  std::memcpy(to, bytes.data(), bytes.size());
+  return to + bytes.size();
+}
+
+char* put_decimal(char* to, int64_t n) { return std::to_chars(to, to + 20, n).ptr; }
+
+// The conflict's finding, its texts put together in place (it is met
+// once for every line that wants a bit already held, so thousands of
+// times in a check file given twice): "bit 40 (address 5) is held by line
+// 47: not placed".
+void record_conflict(const CheckerState& state, int64_t holder_line, int32_t taken_bit, bool at_first_bit) {
+  const std::string_view address = address_column(state.variable);
+  char words[sizeof state.variable.address_column + 96];
+  char* to = put_bytes(words, "bit ");
+  char* const bit_at = to;
+  to = put_decimal(to, taken_bit);
+  const std::string_view bit(bit_at, static_cast<size_t>(to - bit_at));
+  to = put_bytes(to, " (address ");
+  to = put_bytes(put_bytes(to, address), ") is held by line ");
+  to = put_decimal(to, holder_line);
+  to = put_bytes(to, at_first_bit ? ": not placed" : ": placed short of it");
+  char related[48];
+  char* const related_end = put_decimal(put_bytes(related, "the variable that holds bit "), taken_bit);
+  const textrec::Detail details[] = {{"frame", frame_named(state), false},
+                                     {"variable", conflicting_name(state, at_first_bit), false},
+                                     {"address", address, false},
+                                     {"bit", bit, true}};
+  const Text file = textrec::file_name_of(state.check_file);
+  textrec::Finding f;
+  f.kind = kConflict;
+  f.level = textrec::Level::error;
+  f.rule = "two variables of a frame want the same bit";
+  f.file = file;
+  f.line = textrec::lines_read(state.check_file);
+  f.message = std::string_view(words, static_cast<size_t>(to - words));
+  f.hint = "move one of the two variables, or remove a line given twice";
+  f.related_line = holder_line;
+  f.related_message = std::string_view(related, static_cast<size_t>(related_end - related));
+  f.details = details;
+  textrec::record_finding(f);
+}
+
+}  // namespace
+
 void report_conflict(CheckerState& state, std::string_view holder_row, int64_t holder_line, int32_t taken_bit,
                      bool at_first_bit) {
-  {
-    const std::string_view address = address_column(state.variable);
-    const Text bit = std::to_string(taken_bit), holder = std::to_string(holder_line);
-    const Text words = "bit " + bit + " (the variable's address " + Text(address) + ")" + in_frame(state) +
-                       " is held already by the variable of line " + holder +
-                       (at_first_bit ? ", so this variable is not placed" : ", so this variable is placed short of it");
-    const textrec::Detail details[] = {{"frame", frame_named(state), false},
-                                       {"variable", state.line_text, false},
-                                       {"address", address, false},
-                                       {"bit", bit, true}};
-    record_line_finding(state, kConflict, "two variables of a frame want the same bit", words,
-                        "give one of the two variables another offset or bit, or remove the line given twice",
-                        holder_line, "the variable that holds bit " + bit, details);
-  }
+  record_conflict(state, holder_line, taken_bit, at_first_bit);
   const Text& message = state.current_equipment.conflict_message;
   textrec::print_item(state.map_file, message, Sep::semicolon);
   textrec::print_item(state.map_file, holder_row, Sep::line_end);

@@ -38,7 +38,7 @@ std::string_view level_name(Level level);
 // variable, the frame, the address, the bit index, ...); `number` says it
 // is written as a JSON number.
 struct Detail {
-  std::string_view name;
+  std::string_view name;          // an identifier (letters, digits, '_'): written as it is
   std::string_view text;
   bool number = false;
 };

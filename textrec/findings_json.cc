@@ -1,15 +1,26 @@
 // The JSON Lines writer: one object per finding, written as it is found,
 // and one verdict object at the end (the README lists every field).
+#include <charconv>
+#include <cstring>
+
 #include "textrec/findings_writers.h"
 
 namespace textrec {
 
 namespace {
 
+// A field whose text is often that of the finding before (a file, a
+// hint): its bytes, name and escaped text, are kept and written again
+// while the text stays the same.
+struct RepeatedField {
+  Text text;
+  Text bytes;
+};
+
 struct JsonWriter {
   FindingsOutput* out = nullptr;
-  Text file;                      // the file of the last finding, and as shown
-  Text shown;
+  RepeatedField file;             // the finding's file, written as shown
+  RepeatedField hint;
 };
 
 void put_field(FindingsOutput& out, std::string_view name, std::string_view text) {
@@ -19,15 +30,6 @@ void put_field(FindingsOutput& out, std::string_view name, std::string_view text
   put_json_string(out, text);
 }
 
-// A field whose text needs no escaping (a kind, a level, the program's name).
-void put_plain_field(FindingsOutput& out, std::string_view name, std::string_view text) {
-  put(out, ",\"");
-  put(out, name);
-  put(out, "\":\"");
-  put(out, text);
-  put(out, "\"");
-}
-
 void put_number_field(FindingsOutput& out, std::string_view name, int64_t n) {
   put(out, ",\"");
   put(out, name);
@@ -35,41 +37,85 @@ void put_number_field(FindingsOutput& out, std::string_view name, int64_t n) {
   put_number(out, n);
 }
 
+// Writes in place, in room already made for the whole line.
+struct InPlace {
+  char* at;
+  void bytes(std::string_view b) {
+    std::memcpy(at, b.data(), b.size());
+    at += b.size();
+  }
+  void string(std::string_view text) { at = write_json_string(at, text); }
+  void number(int64_t n) { at = std::to_chars(at, at + 20, n).ptr; }
+};
+
+// Puts through the buffer piece by piece, for a line longer than it.
+struct Piecewise {
+  FindingsOutput& out;
+  void bytes(std::string_view b) { put(out, b); }
+  void string(std::string_view text) { put_json_string(out, text); }
+  void number(int64_t n) { put_number(out, n); }
+};
+
+// One line per finding: the fixed parts as whole literals, the kind, the
+// level and the detail names as they are (identifiers), the file and the
+// hint from the last finding's bytes while they repeat, every other text
+// escaped.
+template <class Out>
+void json_line(Out& o, const JsonWriter& w, const Finding& f) {
+  o.bytes("{\"type\":\"finding\",\"kind\":\"");
+  o.bytes(f.kind);
+  o.bytes("\",\"level\":\"");
+  o.bytes(level_name(f.level));
+  o.bytes("\"");
+  if (!f.file.empty()) o.bytes(w.file.bytes);
+  if (f.line > 0) {
+    o.bytes(",\"line\":");
+    o.number(f.line);
+  }
+  o.bytes(",\"message\":");
+  o.string(f.message);
+  if (!f.hint.empty()) o.bytes(w.hint.bytes);
+  if (f.related_line > 0) {
+    o.bytes(",\"related\":{\"line\":");
+    o.number(f.related_line);
+    o.bytes("}");
+  }
+  std::string_view open = ",\"details\":{\"";
+  for (const Detail& d : f.details) {
+    o.bytes(open);
+    open = ",\"";
+    o.bytes(d.name);
+    o.bytes("\":");
+    if (d.number) o.bytes(d.text);
+    else o.string(d.text);
+  }
+  if (!f.details.empty()) o.bytes("}");
+  o.bytes("}\n");
+}
+
+void keep_repeated(RepeatedField& field, std::string_view name, std::string_view text, bool shown_as_path) {
+  if (!field.bytes.empty() && field.text == text) return;
+  field.text = text;
+  field.bytes = ",\"" + Text(name) + "\":";
+  append_json_string(field.bytes, shown_as_path ? std::string_view(shown_path(text)) : text);
+}
+
 void record_json(void* context, const Finding& f) {
   JsonWriter& w = *static_cast<JsonWriter*>(context);
   FindingsOutput& out = *w.out;
-  if (f.file != w.file) {
-    w.file = f.file;
-    w.shown = shown_path(f.file);
+  if (!f.file.empty()) keep_repeated(w.file, "file", f.file, true);
+  if (!f.hint.empty()) keep_repeated(w.hint, "hint", f.hint, false);
+  // The longest the line can be: every text escaped at six bytes a byte.
+  size_t most = 160 + f.kind.size() + w.file.bytes.size() + w.hint.bytes.size() + 6 * f.message.size();
+  for (const Detail& d : f.details) most += 8 + d.name.size() + 6 * d.text.size();
+  if (char* at = room_for(out, most)) {
+    InPlace o{at};
+    json_line(o, w, f);
+    wrote(out, o.at);
+  } else {
+    Piecewise o{out};
+    json_line(o, w, f);
   }
-  put(out, "{\"type\":\"finding\"");
-  put_plain_field(out, "program", findings_program());
-  put_plain_field(out, "kind", f.kind);
-  put_plain_field(out, "level", level_name(f.level));
-  if (!f.file.empty()) put_field(out, "file", w.shown);
-  if (f.line > 0) put_number_field(out, "line", f.line);
-  put_field(out, "message", f.message);
-  if (!f.hint.empty()) put_field(out, "hint", f.hint);
-  if (f.related_line > 0) {
-    put(out, ",\"related\":{\"line\":");
-    put_number(out, f.related_line);
-    put_field(out, "message", f.related_message);
-    put(out, "}");
-  }
-  if (!f.details.empty()) {
-    put(out, ",\"details\":{");
-    bool first = true;
-    for (const Detail& d : f.details) {
-      if (!first) put(out, ",");
-      first = false;
-      put_json_string(out, d.name);
-      put(out, ":");
-      if (d.number) put(out, d.text);
-      else put_json_string(out, d.text);
-    }
-    put(out, "}");
-  }
-  put(out, "}\n");
   commit(out);
 }
 

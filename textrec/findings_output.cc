@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "textrec/fast_paths.h"
 #include "textrec/findings.h"
 #include "textrec/platform.h"
 
@@ -63,19 +68,37 @@ constexpr auto kPlainInJson = [] {
   return plain;
 }();
 
-// How many bytes from `p` stand in a JSON string as they are: eight at a
-// time while no byte of a word is a control byte, 7Fh or above, a quote or
-// a backslash.
+// How many bytes from `p` stand in a JSON string as they are: sixteen at
+// a time (SSE2) or eight at a time while no byte of the block is a control
+// byte, 7Fh or above, a quote or a backslash; then byte by byte.
 size_t plain_run(const char* p, size_t n) {
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    const uint64_t special = (w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | has_zero(w ^ (0x22 * kOnes)) |
-                             has_zero(w ^ (0x5C * kOnes)) | has_zero(w ^ (0x7F * kOnes));
-    if (special != 0) break;
+#if defined(__SSE2__)
+  if (fast_path(kByteBlocks)) {
+    // Signed bytes: a control byte is below 20h, and 7Fh to FFh are 7Fh
+    // or negative, so "plain" is greater than 1Fh and less than 7Fh.
+    const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, del)),
+                       _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)));
+      const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(special));
+      if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    }
+  }
+#endif
+  if (fast_path(kWordBlocks)) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const uint64_t special = (w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | has_zero(w ^ (0x22 * kOnes)) |
+                               has_zero(w ^ (0x5C * kOnes)) | has_zero(w ^ (0x7F * kOnes));
+      if (special != 0) break;
+    }
   }
   while (i < n && kPlainInJson[static_cast<unsigned char>(p[i])]) ++i;
   return i;
@@ -203,6 +226,21 @@ void put_json_string(FindingsOutput& out, std::string_view text) {
   put(out, "\"");
   json_pieces(text, [&](std::string_view piece) { put(out, piece); });
   put(out, "\"");
+}
+
+char* write_json_string(char* to, std::string_view text) {
+  *to++ = '"';
+  json_pieces(text, [&](std::string_view piece) {
+    std::memcpy(to, piece.data(), piece.size());
+    to += piece.size();
+  });
+  *to++ = '"';
+  return to;
+}
+
+char* room_for(FindingsOutput& out, size_t size) {
+  if (size > kFindingsBuffer - out.used) write_out(out);
+  return size <= kFindingsBuffer - out.used ? out.buffer + out.used : nullptr;
 }
 
 void put_number(FindingsOutput& out, int64_t value) {

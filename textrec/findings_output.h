@@ -42,6 +42,11 @@ inline void put(FindingsOutput& out, std::string_view bytes) {
   }
   put_slowly(out, bytes);
 }
+// Where `size` bytes can be written in place, writing out the buffer first
+// if they do not fit after what it holds; null when they are more than
+// the buffer.  The bytes written there are added with `wrote`.
+char* room_for(FindingsOutput& out, size_t size);
+inline void wrote(FindingsOutput& out, const char* end) { out.used = static_cast<size_t>(end - out.buffer); }
 // The bytes put so far end a whole unit.
 void commit(FindingsOutput& out);
 // What an interrupt writes after the committed bytes (file only).
@@ -56,6 +61,9 @@ void flush_findings_output(FindingsOutput& out);
 // written as the Latin-1 character of their value.
 void append_json_string(Text& to, std::string_view text);
 void put_json_string(FindingsOutput& out, std::string_view text);
+// The same written at `to`, which has room for 2 + 6 * text.size() bytes;
+// returns the end.
+char* write_json_string(char* to, std::string_view text);
 void put_number(FindingsOutput& out, int64_t n);
 
 }  // namespace textrec

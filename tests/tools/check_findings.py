@@ -40,7 +40,7 @@ def check_json(path):
     if verdict.get("kinds") != dict(kinds):
         return "verdict kinds %r, listed %r" % (verdict.get("kinds"), dict(kinds))
     for o in findings:
-        for field in ("program", "kind", "level", "message"):
+        for field in ("kind", "level", "message"):
             if not isinstance(o.get(field), str):
                 return "a finding lacks %s: %r" % (field, o)
     return None

@@ -24,10 +24,12 @@ enum FastPath : uint32_t {
   // the page's test for markup in a text.
   kByteBlocks = 1u << 1,
   // Eight bytes at a time, in portable code: upper-casing and the fold
-  // compare where sixteen at a time is not taken.
+  // compare where sixteen at a time is not taken, a file's output column,
+  // a run of NUL bytes in the input.
   kWordBlocks = 1u << 2,
-  // A field or item of decimal digits only is read without the number
-  // syntax.
+  // A field of decimal digits only is read without the number syntax, and
+  // the number text of a whole real is written without its decimal
+  // expansion.
   kDigitFields = 1u << 3,
   // An address or a number of the page from 0 to 99999 (an address to
   // FFFFh in hexadecimal) is written by the short writers, two digits at a

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textrec/fast_paths.h"
 #include "textrec/input_checks.h"
 #include "textrec/platform.h"
 
@@ -42,7 +43,7 @@ int peek_byte(FileEntry& f) {
 void skip_nul_bytes(FileEntry& f) {
   const char* buf = f.buffer.get();
   size_t at = f.pos;
-  for (uint64_t word; at + sizeof word <= f.len; at += sizeof word) {
+  for (uint64_t word; fast_path(kWordBlocks) && at + sizeof word <= f.len; at += sizeof word) {
     std::memcpy(&word, buf + at, sizeof word);
     if (word != 0) break;
   }

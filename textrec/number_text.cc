@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textrec/fast_paths.h"
 #include "textrec/text_output.h"
 
 namespace textrec {
@@ -105,7 +106,7 @@ char* put_number_text(char* to, int64_t value) {
 
 Text number_text(double value) {
   // Whole numbers below 2^53 need no decimal expansion.
-  if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value) && std::fabs(value) < 1e16)
+  if (fast_path(kDigitFields) && std::fabs(value) < 9007199254740992.0 && value == std::trunc(value) && std::fabs(value) < 1e16)
     return value == 0 ? Text(" 0") : integer_text(static_cast<int64_t>(value));
   return real_text(value);
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textrec/fast_paths.h"
 #include "textrec/file_writer.h"
 #include "textrec/text_output.h"
 
@@ -35,7 +36,7 @@ void advance_file_column(uint8_t& column, std::string_view bytes) {
   constexpr uint64_t kHighs = 0x8080808080808080ull;
   unsigned count = column;
   size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
+  for (; fast_path(kWordBlocks) && i + 8 <= bytes.size(); i += 8) {
     uint64_t w;
     std::memcpy(&w, bytes.data() + i, 8);
     const uint64_t x = w ^ (kOnes * '\r');

@@ -94,9 +94,20 @@ void print_item(int channel, std::string_view text, Sep sep) {
   else print_file(channel, text, sep);
 }
 
+namespace {
+
+// (Out of line, so that the record of a file, the usual line, is written
+// without saving registers.)
+[[gnu::noinline]] void print_console_line(std::string_view text) { print_console(text, Sep::line_end); }
+
+}  // namespace
+
 void print_line(int channel, std::string_view text) {
-  if (channel == kConsole) print_console(text, Sep::line_end);
-  else write_file_line(channel, text.data(), text.size());
+  if (channel == kConsole) {
+    print_console_line(text);
+    return;
+  }
+  write_file_line(channel, text.data(), text.size());
 }
 
 void print_lines(int channel, std::string_view lines) {

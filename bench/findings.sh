@@ -3,7 +3,9 @@
 # (every finding, written as found) against --format text (20 listed and a
 # count), both into a findings file, and the peak memory of each; then the
 # same on standard error sent to /dev/null, which leaves out the kernel's
-# part of writing the file.
+# part of writing the file; then that part alone: the JSON Lines copied by
+# dd, in the writers' 64 KB blocks, into a new file and into /dev/null, and
+# the ratio it alone leaves JSON above the text.
 #   bench/findings.sh [CONFLICTS] [ROUNDS]
 #     defaults: 10,000 conflicts (10 frames of 1,001 lines that all want
 #     the same bits), 11 rounds; BENCH_CPU chooses the processor (default:
@@ -37,6 +39,8 @@ median() { sort -n | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'; }
 : > json.times
 : > text.null
 : > json.null
+: > copy.file
+: > copy.null
 for _ in $(seq "$rounds"); do
   for format in text json; do
     rm -f QX_Map.csv found
@@ -47,6 +51,10 @@ for _ in $(seq "$rounds"); do
     sync
     taskset -c "$cpu" "$measure" "$build/frame/frame" --format "$format" 2>/dev/null >> "$format.null"
   done
+  rm -f copy
+  sync
+  taskset -c "$cpu" "$measure" dd if=found of=copy bs=64k status=none >> copy.file
+  taskset -c "$cpu" "$measure" dd if=found of=/dev/null bs=64k status=none >> copy.null
 done
 pair_ratio=$(paste -d' ' text.times json.times | awk '{print ($1 > 0 ? $3 / $1 : 0)}' | median)
 text_t=$(median < text.times)
@@ -58,3 +66,5 @@ awk -v n="$((lines - 1))" -v s="$bytes" -v a="$text_t" -v b="$json_t" -v ka="$te
 null_ratio=$(paste -d' ' text.null json.null | awk '{print ($1 > 0 ? $3 / $1 : 0)}' | median)
 awk -v a="$(median < text.null)" -v b="$(median < json.null)" -v r="$null_ratio" 'BEGIN {
   printf "on standard error into /dev/null: --format text %.4f s, --format json %.4f s: ratio %.2f (median of the rounds: %.2f)\n", a, b, (a > 0 ? b/a : 0), r }'
+awk -v f="$(median < copy.file)" -v z="$(median < copy.null)" -v a="$text_t" 'BEGIN {
+  printf "the kernel writing the JSON Lines into a file: %.4f s over /dev/null (dd, 64 KB blocks), which alone puts json at %.2f times text\n", f - z, (a > 0 ? (a + f - z) / a : 0) }'

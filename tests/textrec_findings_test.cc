@@ -15,6 +15,7 @@
 
 #include "test_support.h"
 #include "textrec/findings.h"
+#include "textrec/fast_paths.h"
 #include "textrec/findings_writers.h"
 
 namespace {
@@ -203,6 +204,37 @@ TEST(Findings, EachFormatEscapesWhatItMust) {
   // SARIF artifacts: relative as given, or a file: URI; all but plain bytes percent-encoded.
   EXPECT_EQ(textrec::artifact_uri("exports/boiler 2/QX_check.txt"), "exports/boiler%202/QX_check.txt");
   EXPECT_EQ(textrec::artifact_uri("/srv/été/x#1.txt"), "file:///srv/%C3%A9t%C3%A9/x%231.txt");
+}
+
+// The scan for bytes to escape goes sixteen or eight bytes at a time, the
+// last block taken from the end of the text: one byte to escape at every
+// place of texts of every length up to three blocks, with every fast path
+// on and with every one off, against the escape written byte by byte.
+TEST(Findings, JsonEscapesAtEveryPlaceOfEveryLength) {
+  const struct {
+    char byte;
+    const char* escape;
+  } kSpecial[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
+                  {'\x7f', "\\u007f"}, {'\xe9', "\\u00e9"}, {' ', " "}, {'~', "~"}};
+  const uint32_t saved = textrec::fast_paths();
+  for (const uint32_t mask : {textrec::kAllFastPaths, 0u}) {
+    textrec::set_fast_paths(mask);
+    for (size_t length = 1; length <= 40; ++length)
+      for (size_t at = 0; at < length; ++at)
+        for (const auto& special : kSpecial) {
+          std::string text(length, 'a');
+          text[at] = special.byte;
+          const std::string expected =
+              "\"" + std::string(at, 'a') + special.escape + std::string(length - at - 1, 'a') + "\"";
+          textrec::Text appended;
+          textrec::append_json_string(appended, text);
+          std::string written(2 + 6 * length, '\0');
+          written.resize(static_cast<size_t>(textrec::write_json_string(written.data(), text) - written.data()));
+          ASSERT_EQ(appended, expected) << "mask " << mask << ", length " << length << ", at " << at;
+          ASSERT_EQ(written, expected) << "mask " << mask << ", length " << length << ", at " << at;
+        }
+  }
+  textrec::set_fast_paths(saved);
 }
 
 // A directory whose name needs GitHub's property escaping, end to end.

@@ -1,6 +1,7 @@
 // The JSON Lines writer: one object per finding, written as it is found,
 // and one verdict object at the end (the README lists every field).
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "textrec/findings_writers.h"
@@ -40,9 +41,20 @@ void put_number_field(FindingsOutput& out, std::string_view name, int64_t n) {
 // Writes in place, in room already made for the whole line.
 struct InPlace {
   char* at;
+  // A piece of 8 to 16 bytes (most names and values) as two moves of
+  // eight that may overlap, without a call.
   void bytes(std::string_view b) {
-    std::memcpy(at, b.data(), b.size());
-    at += b.size();
+    const size_t n = b.size();
+    if (n >= 8 && n <= 16) {
+      uint64_t first, last;
+      std::memcpy(&first, b.data(), 8);
+      std::memcpy(&last, b.data() + n - 8, 8);
+      std::memcpy(at, &first, 8);
+      std::memcpy(at + n - 8, &last, 8);
+    } else {
+      std::memcpy(at, b.data(), n);
+    }
+    at += n;
   }
   void string(std::string_view text) { at = write_json_string(at, text); }
   void number(int64_t n) { at = std::to_chars(at, at + 20, n).ptr; }

@@ -68,37 +68,51 @@ constexpr auto kPlainInJson = [] {
   return plain;
 }();
 
+#if defined(__SSE2__)
+// Bit i stands for p[i] of 16 that cannot stand in a JSON string as it
+// is.  Signed bytes: a control byte is below 20h, and 7Fh to FFh are 7Fh
+// or negative.
+uint32_t special_of_16(const char* p) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i special =
+      _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))),
+                   _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\\'))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(special));
+}
+#endif
+
+// Whether any of the 8 bytes at p cannot stand in a JSON string as it is.
+bool special_in_8(const char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return ((w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | has_zero(w ^ (0x22 * kOnes)) |
+          has_zero(w ^ (0x5C * kOnes)) | has_zero(w ^ (0x7F * kOnes))) != 0;
+}
+
 // How many bytes from `p` stand in a JSON string as they are: sixteen at
-// a time (SSE2) or eight at a time while no byte of the block is a control
-// byte, 7Fh or above, a quote or a backslash; then byte by byte.
+// a time (SSE2), the last sixteen taken from the end so that a text of 16
+// bytes or more needs no byte-by-byte tail; or eight at a time the same
+// way; then byte by byte from the first block that holds a byte to escape.
 size_t plain_run(const char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  if (fast_path(kByteBlocks)) {
-    // Signed bytes: a control byte is below 20h, and 7Fh to FFh are 7Fh
-    // or negative, so "plain" is greater than 1Fh and less than 7Fh.
-    const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    for (; i + 16 <= n; i += 16) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i special =
-          _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpeq_epi8(b, del)),
-                       _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)));
-      const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(special));
-      if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
-    }
+  if (fast_path(kByteBlocks) && n >= 16) {
+    for (; i + 16 <= n; i += 16)
+      if (const uint32_t mask = special_of_16(p + i)) return i + static_cast<size_t>(std::countr_zero(mask));
+    if (i == n) return n;
+    // The bytes before i are plain, so the first special one of the last
+    // sixteen is the first of the text.
+    const uint32_t mask = special_of_16(p + n - 16);
+    return mask == 0 ? n : n - 16 + static_cast<size_t>(std::countr_zero(mask));
   }
 #endif
-  if (fast_path(kWordBlocks)) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      const uint64_t special = (w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | has_zero(w ^ (0x22 * kOnes)) |
-                               has_zero(w ^ (0x5C * kOnes)) | has_zero(w ^ (0x7F * kOnes));
-      if (special != 0) break;
-    }
+  if (fast_path(kWordBlocks) && n >= 8) {
+    for (; i + 8 <= n; i += 8)
+      if (special_in_8(p + i)) break;
+    if (i + 8 > n && i < n && !special_in_8(p + n - 8)) return n;
+    if (i == n) return n;
   }
   while (i < n && kPlainInJson[static_cast<unsigned char>(p[i])]) ++i;
   return i;

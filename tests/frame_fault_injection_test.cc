@@ -208,4 +208,52 @@ TEST(FrameFaultInjection, LowMemory) {
 
 #endif
 
+// The map's buffer first fills during a frame's summary: the disk is full
+// when it is written out, and the fault names the summary's line in which
+// that happened, a gap line (error line number 360) or a row (70), as the
+// summary writes them one by one.  Equipment names of a few lengths move
+// the buffer's end over the lines of the summary; the kind of line in which
+// it falls is read from the map of a run on a real disk.
+TEST(FrameFaultInjection, MapBufferFilledInTheSummaryOnAFullDisk) {
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  constexpr size_t kBufferSize = 256 * 1024;
+  int gap_lines = 0, rows = 0;
+  for (int pad = 0; pad < 80 && (gap_lines == 0 || rows == 0); ++pad) {
+    std::string check = "English\r\nSTART_EQT\r\nPLC" + std::string(static_cast<size_t>(pad), 'x') + ",1,JBUS\r\n";
+    for (int frame = 0; frame < 3; ++frame) {
+      check += "START_FRAME\r\nNET1,PLC1,FR1,\r\n2,4096,X,100,WORD,,\r\n\r\n\r\n";
+      // Variables of one bit two bits apart: a gap line before every row.
+      for (int bit = 0; bit < 4094; bit += 2)
+        check += "REG,C,ZONE1,PUMP,SPEED" + std::to_string(bit) + ",,,,\"Pump speed\",NET1,PLC1,FR1,B," +
+                 std::to_string(bit / 8) + "," + std::to_string(bit % 8) + ",1,\r\n";
+    }
+    const std::string dir = test_support::make_scratch_dir();
+    write_file(dir + "/QX_check.txt", check);
+    ASSERT_EQ(test_support::run_program(FRAME_BIN, dir).status, 0);
+    const std::string map = read_file(dir + "/QX_Map.csv");
+    ASSERT_GT(map.size(), kBufferSize);
+    // The line that would hold the byte after the buffer's last is the one
+    // whose write finds the buffer full.
+    const size_t line_start = map.rfind("\r\n", kBufferSize - 2) + 2;
+    const bool gap = map.compare(line_start, 7, "; Gap =") == 0;
+    const bool row = map.compare(line_start, 5, ";WORD") == 0;
+    if (!gap && !row) {
+      std::filesystem::remove_all(dir);
+      continue;
+    }
+    (gap ? gap_lines : rows) += 1;
+    std::filesystem::remove(dir + "/QX_Map.csv");
+    ASSERT_EQ(symlink("/dev/full", (dir + "/QX_Map.csv").c_str()), 0);
+    for (const std::string& fast_paths : {std::string(), test_support::kNoFastPaths}) {
+      const test_support::RunResult r = test_support::run_program(FRAME_BIN, dir, {}, fast_paths);
+      EXPECT_EQ(r.status, 1);
+      const std::string prefix = test_support::console_prefix(61, gap ? 360 : 70);
+      EXPECT_EQ(r.out.substr(0, prefix.size()), prefix) << "pad " << pad << ": " << r.out;
+    }
+    std::filesystem::remove_all(dir);
+  }
+  EXPECT_GT(gap_lines, 0);
+  EXPECT_GT(rows, 0);
+}
+
 }  // namespace

@@ -237,6 +237,28 @@ TEST(Findings, JsonEscapesAtEveryPlaceOfEveryLength) {
   textrec::set_fast_paths(saved);
 }
 
+// A line longer than the writer's buffer could be once escaped is put
+// piece by piece: the JSON of a 12,000-byte variable line of quotes and
+// backslashes, between two lines that are written in place.
+TEST(Findings, JsonLineLongerThanTheBuffer) {
+  const std::string work = make_scratch_dir();
+  const std::string name = std::string(6000, '"') + std::string(6000, '\\');
+  const std::string long_line = "REG,C,Z," + name + ",,,,,\"W\",Q,Q,Q,I,0,0,16,";
+  write_file(work + "/QX_check.txt",
+             "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,250,X,10,DB WORD,,4#1\r\n\r\n\r\n"
+             "REG,C,Z,V,,,,,\"V\",N,P,F,I,0,0,16,\r\n" +
+                 long_line + "\r\nREG,C,Z,W,,,,,\"W\",N,P,F,I,0,0,16,\r\n");
+  const RunResult r = run_program(FRAME_BIN, work, {"--format", "json", "--findings", "f.json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test_support::findings_file_problems("json", work + "/f.json"), "");
+  textrec::Text escaped;
+  textrec::append_json_string(escaped, long_line);
+  const std::string json = lf_lines(read_file(work + "/f.json"));
+  EXPECT_NE(json.find(",\"line\":10,\"message\":\"the variable line does not hold the key"), std::string::npos);
+  EXPECT_NE(json.find("\"line_text\":" + escaped + "}}\n"), std::string::npos);
+  EXPECT_NE(json.find(",\"line\":11,\"message\":\"bit 0 (address 10) is held by line 9: not placed\""), std::string::npos);
+}
+
 // A directory whose name needs GitHub's property escaping, end to end.
 TEST(Findings, GithubNamesAnyDirectory) {
   const std::string work = make_scratch_dir();

@@ -37,6 +37,8 @@ const queries = ['s', 'sp', 'spe', 'spee', 'speed', 'speed4', 'speed42', 'p', 'p
                  'zone3.pump1'];
 const times = await page.evaluate(async ({ queries, rounds }) => {
   const input = document.querySelector('.find input');
+  // As a person does: into the field first, then type.
+  input.focus();
   const answer = q => new Promise(done => {
     const t = performance.now();
     input.value = q;

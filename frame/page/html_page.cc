@@ -348,7 +348,18 @@ void show_frame_picture(CheckerState& state, const FramePicture& picture) {
   const FrameSettings& fr = state.current_frame;
   const bool cut = page.in_frame && fr.length * fr.unit_size > state.map_size;
   string& line = page.line;
-  line = bad ? "\r\n<p class=\"sum bad\">" : "\r\n<p class=sum>";
+  line = bad ? "\r\n<p class=\"sum bad\"" : "\r\n<p class=sum";
+  // The names of the picture's variables in the order of their blocks,
+  // one a line, for the search of the page's script.
+  if (!page.grid.labels.empty()) {
+    line += " data-n=\"";
+    for (const PieceLabel& label : page.grid.labels) {
+      if (&label != page.grid.labels.data()) line += '\n';
+      line.append(label.text, static_cast<size_t>(label.name_size));
+    }
+    line += '"';
+  }
+  line += '>';
   add_counted(line, w, placed, w.one_variable_placed, w.many_variables_placed);
   line += " &middot; ";
   add_counted(line, w, page.frame_conflicts, w.one_conflict, w.many_conflicts);

@@ -24,32 +24,22 @@ const char kScript[] = R"js(
   box.append(input, status, list);
   document.body.appendChild(box);
 
-  // Every placed variable's first piece, and its name in lower case: read
-  // while the browser is idle, a part at a time, or at once at the first
-  // keystroke (reading 100,000 names takes about 70 ms).
-  var blocks = null, names = null, indexed = 0;
-  function indexUntil(more) {
-    if (!blocks) {
-      blocks = document.querySelectorAll('.grid>b');
-      names = new Array(blocks.length);
+  // The names of each picture's variables, as its summary lists them in
+  // the order of their blocks (one a line), and in lower case for the
+  // search.
+  var pictures = null;
+  function index() {
+    if (pictures) return;
+    pictures = [];
+    var sums = document.querySelectorAll('section>p.sum[data-n]');
+    for (var i = 0; i < sums.length; ++i) {
+      var text = sums[i].getAttribute('data-n');
+      pictures.push({sum: sums[i], text: text, lower: text.toLowerCase()});
     }
-    for (; indexed < blocks.length && more(); ++indexed) names[indexed] = nameOf(blocks[indexed]).toLowerCase();
   }
-  function index() { indexUntil(function () { return true; }); }
-  function indexWhenIdle(deadline) {
-    indexUntil(function () { return deadline.timeRemaining() > 1; });
-    if (indexed < blocks.length) requestIdleCallback(indexWhenIdle);
-  }
-  // The name stands before the address; a piece too narrow for its label
-  // has it in its tooltip: the name, the address, the bits, one a line.
-  function nameOf(b) {
-    var first = b.firstChild;
-    if (first && first.nodeType === 3 && first.nextSibling && first.nextSibling.nodeName === 'S')
-      return first.nodeValue;
-    var t = b.title, cut = t.indexOf('\n');
-    if (cut >= 0) return t.slice(0, cut);
-    return first && first.nodeType === 3 ? first.nodeValue : '';
-  }
+  // A match: the picture and the place of the name among its names.
+  function blockOf(hit) { return hit.picture.sum.parentNode.querySelectorAll('.grid>b')[hit.line]; }
+  function nameOf(hit) { return hit.picture.text.split('\n')[hit.line]; }
   function addressOf(b) {
     var lines = b.title.split('\n');
     if (lines.length > 2) return lines[1];
@@ -61,37 +51,52 @@ const char kScript[] = R"js(
     return h ? h.textContent : '';
   }
 
-  var hits = [];
+  var hits = [], found = 0;
   var kShown = 50;
   function search() {
     index();
     var q = input.value.trim().toLowerCase();
     list.textContent = '';
     hits = [];
+    found = 0;
     if (!q) {
       status.textContent = '';
       return;
     }
-    for (var i = 0; i < names.length; ++i)
-      if (names[i].indexOf(q) >= 0) hits.push(i);
-    status.textContent = hits.length === 0 ? W.none : count(hits.length) + (hits.length === 1 ? W.one : W.many);
+    // Each picture's names at once: a match lies within one name (the
+    // field holds no line end), which is counted once.
+    for (var i = 0; i < pictures.length; ++i) {
+      var names = pictures[i].lower, from = 0, line = 0, start = 0, at;
+      while ((at = names.indexOf(q, from)) >= 0) {
+        for (var end = names.indexOf('\n', start); end >= 0 && end < at; end = names.indexOf('\n', start)) {
+          start = end + 1;
+          ++line;
+        }
+        if (hits.length < kShown) hits.push({picture: pictures[i], line: line});
+        ++found;
+        from = end < 0 ? names.length : end + 1;
+        start = from;
+        ++line;
+      }
+    }
+    status.textContent = found === 0 ? W.none : count(found) + (found === 1 ? W.one : W.many);
     var items = document.createDocumentFragment();
-    for (var k = 0; k < hits.length && k < kShown; ++k) {
-      var b = blocks[hits[k]];
+    for (var k = 0; k < hits.length; ++k) {
+      var b = blockOf(hits[k]);
       var li = document.createElement('li');
       var a = document.createElement('a');
       a.href = '#';
       a.dataset.hit = k;
-      a.textContent = nameOf(b);
+      a.textContent = nameOf(hits[k]);
       var where = document.createElement('span');
       where.textContent = addressOf(b) + ' \u00b7 ' + frameOf(b);
       li.append(a, where);
       items.appendChild(li);
     }
-    if (hits.length > kShown) {
+    if (found > hits.length) {
       var more = document.createElement('li');
       more.className = 'more';
-      more.textContent = W.more_1 + count(hits.length - kShown) + W.more_2;
+      more.textContent = W.more_1 + count(found - hits.length) + W.more_2;
       items.appendChild(more);
     }
     list.appendChild(items);
@@ -100,13 +105,13 @@ const char kScript[] = R"js(
   input.addEventListener('keydown', function (e) {
     if (e.key !== 'Enter' || hits.length === 0) return;
     e.preventDefault();
-    jump(blocks[hits[0]]);
+    jump(blockOf(hits[0]));
   });
   list.addEventListener('click', function (e) {
     var a = e.target.closest('a');
     if (!a) return;
     e.preventDefault();
-    jump(blocks[hits[+a.dataset.hit]]);
+    jump(blockOf(hits[+a.dataset.hit]));
   });
 
   // Scrolls el into view and marks it; once more when the grids laid out
@@ -137,8 +142,7 @@ const char kScript[] = R"js(
     }
   });
   if (location.hash) follow();
-  if (window.requestIdleCallback) requestIdleCallback(indexWhenIdle);
-  else setTimeout(index);
+  input.addEventListener('focus', index);
 })();
 )js";
 

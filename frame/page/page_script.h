@@ -5,10 +5,9 @@
 //   part of its name (letter case aside) among all the page's placed
 //   variables and lists the matches with their addresses and frames; a
 //   match chosen (clicked, or the first with Enter) is scrolled into view
-//   and marked.  The names are read from the grids once, when the page has
-//   been read or at the first keystroke: a variable's first piece (b) holds
-//   its name before its address (s), or, where it is too narrow, its whole
-//   label on the first two lines of its tooltip.
+//   and marked.  The names are read once, when the field is first used,
+//   from the summary under each picture, which lists the names of its
+//   variables in the order of their first pieces (data-n, one a line).
 // - Following a link within the page (a finding, a frame) scrolls its
 //   target into view once more after the grids around it have been laid
 //   out (a grid is laid out only when it comes into view, so the first

@@ -47,12 +47,14 @@ const times = await page.evaluate(async ({ queries, rounds }) => {
   });
   const out = [];
   for (let r = 0; r < rounds; ++r)
-    for (const q of queries) out.push(await answer(q));
+    for (const q of queries) out.push([await answer(q), q]);
   return { out, variables: document.querySelectorAll('.grid>b').length };
 }, { queries, rounds });
 await browser.close();
-const sorted = times.out.slice().sort((a, b) => a - b);
-console.log(`search of ${times.variables} variables: a keystroke answers on screen in ` +
-            `${sorted[sorted.length >> 1].toFixed(0)} ms (median; largest ${sorted[sorted.length - 1].toFixed(0)} ms ` +
-            `of ${sorted.length}); one at once after the load (${(loaded / 1000).toFixed(2)} s), before the names ` +
-            `were read: ${atOnce.toFixed(0)} ms`);
+const sorted = times.out.slice().sort((a, b) => a[0] - b[0]);
+const at = share => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))][0].toFixed(0);
+const slowest = sorted[sorted.length - 1];
+console.log(`search of ${times.variables} variables: a keystroke answers on screen in ${at(0.5)} ms (median; ` +
+            `9 in 10 within ${at(0.9)} ms, the slowest of ${sorted.length} ${slowest[0].toFixed(0)} ms, "${slowest[1]}"); ` +
+            `one at once after the load (${(loaded / 1000).toFixed(2)} s), before the names were read: ` +
+            `${atOnce.toFixed(0)} ms`);

@@ -237,6 +237,27 @@ TEST(Findings, JsonEscapesAtEveryPlaceOfEveryLength) {
   textrec::set_fast_paths(saved);
 }
 
+// A conflict names the line that met it by its Variable column: a
+// variable placed short of a held bit (its row kept) and one refused at
+// its first bit (its row built but not kept).
+TEST(Findings, ConflictNamesTheVariableThatMetIt) {
+  const std::string work = make_scratch_dir();
+  write_file(work + "/QX_check.txt",
+             "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,250,X,10,DB WORD,,4#1\r\n\r\n\r\n"
+             "REG,C,Z,V,,,,,\"V\",N,P,F,I,1,0,8,\r\nREG,C,Z,W,,,,,\"W\",N,P,F,I,0,0,16,\r\n"
+             "REG,C,Z,Y,,,,,\"Y\",N,P,F,I,0,0,16,\r\n");
+  const RunResult r = run_program(FRAME_BIN, work, {"--format", "json"});
+  const std::string json = lf_lines(r.err);
+  for (const char* line :
+       {"\"line\":10,\"message\":\"bit 8 (address 10) is held by line 9: placed short of it\",\"hint\":\"move one of the "
+        "two variables, or remove a line given twice\",\"related\":{\"line\":9},\"details\":{\"frame\":\"N P F\","
+        "\"variable\":\"Z.W\",\"address\":\"10\",\"bit\":8}}\n",
+        "\"line\":11,\"message\":\"bit 0 (address 10) is held by line 10: not placed\",\"hint\":\"move one of the two "
+        "variables, or remove a line given twice\",\"related\":{\"line\":10},\"details\":{\"frame\":\"N P F\","
+        "\"variable\":\"Z.Y\",\"address\":\"10\",\"bit\":0}}\n"})
+    EXPECT_NE(json.find(line), std::string::npos) << line << "\nin\n" << json;
+}
+
 // A line longer than the writer's buffer could be once escaped is put
 // piece by piece: the JSON of a 12,000-byte variable line of quotes and
 // backslashes, between two lines that are written in place.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "frame/page/html_page.h"
 #include "textrec/findings.h"
@@ -274,11 +275,21 @@ char* put_decimal(char* to, int64_t n) { return std::to_chars(to, to + 20, n).pt
 
 // The conflict's finding, its texts put together in place (it is met
 // once for every line that wants a bit already held, so thousands of
-// times in a check file given twice): "bit 40 (address 5) is held by line
-// 47: not placed".
+// times in a check file given twice): "bit 40 (address DB 20-5) is held by
+// line 47: not placed".
 void record_conflict(const CheckerState& state, int64_t holder_line, int32_t taken_bit, bool at_first_bit) {
-  const std::string_view address = address_column(state.variable);
-  char words[sizeof state.variable.address_column + 96];
+  // The address as the map's Adress column writes it: the frame's prefix
+  // ("DB 20-", "DB WORD ") before the address text.  The prefix is cut
+  // from the frame header and may be long, so the texts are kept in
+  // buffers that grow once and are reused.
+  static std::vector<char> buffer;
+  const std::string_view prefix = state.current_frame.label_prefix;
+  const size_t room = 2 * (prefix.size() + sizeof state.variable.address_column) + 96;
+  if (buffer.size() < room) buffer.resize(room);
+  char* const notation_at = buffer.data();
+  char* const notation_end = put_bytes(put_bytes(notation_at, prefix), address_column(state.variable));
+  const std::string_view address(notation_at, static_cast<size_t>(notation_end - notation_at));
+  char* const words = notation_end;
   char* to = put_bytes(words, "bit ");
   char* const bit_at = to;
   to = put_decimal(to, taken_bit);

@@ -66,7 +66,7 @@ TEST(FrameMain, VerdictStrictAndQuiet) {
       "English\r\nSTART_EQT\r\nPLC1,1,S7\r\nSTART_FRAME\r\nN,P,F,\r\n2,250,X,10,DB WORD,,4#1\r\n\r\n\r\n";
   const std::string variable = "REG,C,Z,V,,,,,\"V\",N,P,F,I,0,0,16,\r\n";
   const std::string conflict =
-      ": error: bit 0 (address 10) is held by line 9: not placed; move one of the two variables, or remove a line "
+      ": error: bit 0 (address DB WORD -10) is held by line 9: not placed; move one of the two variables, or remove a line "
       "given twice\n";
   const std::string verdict =
       "frame: QX_check.txt:10" + conflict + "frame: QX_check.txt:11" + conflict +

@@ -249,12 +249,12 @@ TEST(Findings, ConflictNamesTheVariableThatMetIt) {
   const RunResult r = run_program(FRAME_BIN, work, {"--format", "json"});
   const std::string json = lf_lines(r.err);
   for (const char* line :
-       {"\"line\":10,\"message\":\"bit 8 (address 10) is held by line 9: placed short of it\",\"hint\":\"move one of the "
+       {"\"line\":10,\"message\":\"bit 8 (address DB WORD -10) is held by line 9: placed short of it\",\"hint\":\"move one of the "
         "two variables, or remove a line given twice\",\"related\":{\"line\":9},\"details\":{\"frame\":\"N P F\","
-        "\"variable\":\"Z.W\",\"address\":\"10\",\"bit\":8}}\n",
-        "\"line\":11,\"message\":\"bit 0 (address 10) is held by line 10: not placed\",\"hint\":\"move one of the two "
+        "\"variable\":\"Z.W\",\"address\":\"DB WORD -10\",\"bit\":8}}\n",
+        "\"line\":11,\"message\":\"bit 0 (address DB WORD -10) is held by line 10: not placed\",\"hint\":\"move one of the two "
         "variables, or remove a line given twice\",\"related\":{\"line\":10},\"details\":{\"frame\":\"N P F\","
-        "\"variable\":\"Z.Y\",\"address\":\"10\",\"bit\":0}}\n"})
+        "\"variable\":\"Z.Y\",\"address\":\"DB WORD -10\",\"bit\":0}}\n"})
     EXPECT_NE(json.find(line), std::string::npos) << line << "\nin\n" << json;
 }
 
@@ -277,7 +277,7 @@ TEST(Findings, JsonLineLongerThanTheBuffer) {
   const std::string json = lf_lines(read_file(work + "/f.json"));
   EXPECT_NE(json.find(",\"line\":10,\"message\":\"the variable line does not hold the key"), std::string::npos);
   EXPECT_NE(json.find("\"line_text\":" + escaped + "}}\n"), std::string::npos);
-  EXPECT_NE(json.find(",\"line\":11,\"message\":\"bit 0 (address 10) is held by line 9: not placed\""), std::string::npos);
+  EXPECT_NE(json.find(",\"line\":11,\"message\":\"bit 0 (address DB WORD -10) is held by line 9: not placed\""), std::string::npos);
 }
 
 // A directory whose name needs GitHub's property escaping, end to end.

@@ -30,16 +30,19 @@ int write_error_number(int err);
 inline void write_file_line(int number, const char* data, size_t size) {
   FileEntry& f = file_entry(number);
   if (f.mode == FileMode::input) fail(54, f);
-  if (size + 2 <= kBufferSize - f.pos) {
-    char* to = f.buffer.get() + f.pos;
-    std::memcpy(to, data, size);
-    to[size] = '\r';
-    to[size + 1] = '\n';
-    f.pos += size + 2;
-  } else {
+  if (size + 2 > kBufferSize - f.pos) {
     write_long_file_line(f, data, size);
+    f.column = 0;
+    return;
   }
   f.column = 0;
+  // The line end and the new position first, the copy last: the copy is
+  // then the call's last step, and nothing has to be kept across it.
+  char* to = f.buffer.get() + f.pos;
+  f.pos += size + 2;
+  to[size] = '\r';
+  to[size + 1] = '\n';
+  std::memcpy(to, data, size);
 }
 
 }  // namespace textrec

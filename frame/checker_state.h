@@ -96,9 +96,8 @@ struct LineIndex {
   // Positions (1-based) of the commas, in order: comma_count of them.
   std::vector<uint16_t> commas;
   int comma_count = 0;
-  // Positions of the double quotes, and beside each how many commas stand
-  // before it (the index of the first comma after it).
-  std::vector<uint16_t> quotes;
+  // For each double quote, in order, how many commas stand before it (the
+  // index of the first comma after it).
   std::vector<uint16_t> commas_before_quote;
   int quote_count = 0;
 };

@@ -54,12 +54,11 @@ constexpr ByteBits kByteBits = [] {
   return table;
 }();
 
-// Adds the quotes marked in a block of sixteen bytes from position `first`,
-// each with the number of commas before it.
-[[gnu::always_inline]] inline void add_quotes(LineIndex& x, int commas, int& quotes, uint16_t first, BlockMarks m) {
+// Adds the quotes marked in a block of sixteen bytes, each as the number
+// of commas before it.
+[[gnu::always_inline]] inline void add_quotes(LineIndex& x, int commas, int& quotes, BlockMarks m) {
   for (uint32_t q = m.quotes; q != 0; q &= q - 1) {
     const uint32_t before = m.commas & ((q & (0 - q)) - 1);
-    x.quotes[static_cast<size_t>(quotes)] = static_cast<uint16_t>(first + std::countr_zero(q));
     x.commas_before_quote[static_cast<size_t>(quotes++)] =
         static_cast<uint16_t>(commas + kByteBits.counts[before & 0xFF] + kByteBits.counts[(before >> 8) & 0xFF]);
   }
@@ -78,7 +77,7 @@ constexpr ByteBits kByteBits = [] {
 // Adds the marks of the block that starts at byte `at` to the index.
 [[gnu::always_inline]] inline void add_marks(LineIndex& x, int& commas, int& quotes, size_t at, BlockMarks m) {
   const uint16_t first = static_cast<uint16_t>(at + 1);
-  if (m.quotes != 0) add_quotes(x, commas, quotes, first, m);
+  if (m.quotes != 0) add_quotes(x, commas, quotes, m);
   add_eight(x.commas.data(), commas, m.commas & 0xFF, first);
   add_eight(x.commas.data(), commas, (m.commas >> 8) & 0xFF, static_cast<uint16_t>(first + 8));
 }
@@ -98,7 +97,6 @@ void index_line(LineIndex& x, std::string_view line) {
   const size_t size = line.size();
   if (x.commas.size() < size + 16) {
     x.commas.resize(size + 16);
-    x.quotes.resize(size + 16);
     x.commas_before_quote.resize(size + 16);
   }
   const char* const bytes = line.data();
@@ -110,7 +108,7 @@ void index_line(LineIndex& x, std::string_view line) {
     __m128i first = _mm_set1_epi16(1), second = _mm_set1_epi16(9);  // the positions of bytes 0 and 8
     const __m128i sixteen = _mm_set1_epi16(16);
     const auto add = [&](BlockMarks m) __attribute__((always_inline)) {
-      if (m.quotes != 0) add_quotes(x, commas, quotes, static_cast<uint16_t>(at + 1), m);
+      if (m.quotes != 0) add_quotes(x, commas, quotes, m);
       add_eight(comma_at, commas, m.commas & 0xFF, first);
       add_eight(comma_at, commas, (m.commas >> 8) & 0xFF, second);
     };

@@ -248,11 +248,20 @@ void report_long_fault(CheckerState& state, std::string_view message, std::strin
   if (page_open(state)) show_fault(state, {joined({message, length_item}), joined({"Variable =", state.line_text}), ""});
 }
 
-void report_placed_variable(CheckerState& state, int32_t first_bit) {
-  ++state.counts.placed;
-  if (!page_open(state)) return;
+namespace {
+
+// (Out of line: without a page, the usual run, a placed variable is only
+// counted, and saves no registers for the page's work.)
+[[gnu::noinline]] void show_placed_on_page(CheckerState& state, int32_t first_bit) {
   picture_placed_variable(state, first_bit);
   show_placed_variable(state);
+}
+
+}  // namespace
+
+void report_placed_variable(CheckerState& state, int32_t first_bit) {
+  ++state.counts.placed;
+  if (page_open(state)) show_placed_on_page(state, first_bit);
 }
 
 namespace {

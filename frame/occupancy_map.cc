@@ -45,10 +45,13 @@ constexpr size_t kLongestGapLine = 10 + textrec::kLongestNumberText;
 // message of the run's language, then the number text of the gap.
 // (Called in the gap's section.)
 void write_gap_line(CheckerState& state, int32_t shown, bool free_space) {
-  const std::string_view message = state.english ? "; Gap =" : "; Libre =";
+  // The messages padded to one size, so that either is copied in one
+  // move of a known length, and their sizes.
+  static constexpr char kMessages[2][10] = {"; Libre =", "; Gap ="};
+  static constexpr size_t kMessageSizes[2] = {9, 7};
   char line[kLongestGapLine];
-  std::memcpy(line, message.data(), message.size());
-  const char* end = textrec::put_number_text(line + message.size(), shown);
+  std::memcpy(line, kMessages[state.english], sizeof kMessages[0]);
+  const char* end = textrec::put_number_text(line + kMessageSizes[state.english], shown);
   const std::string_view text(line, static_cast<size_t>(end - line));
   if (free_space) report_free_space(state, text);
   else report_gap(state, text);

@@ -1,8 +1,8 @@
 // The index of a variable line: where its commas stand, and how many come
 // before each double quote (LineIndex, checker_state.h), made in one pass
-// over the line, sixteen bytes at a time.  The cuts of the line are steps over it: the next
-// comma after a position, and the chains of such steps that the row text
-// counts.
+// over the line, sixteen bytes at a time.  The cuts of the line are steps
+// over it: the next comma after a position, and the chains of such steps
+// that the row text counts.
 #pragma once
 
 #include <string_view>

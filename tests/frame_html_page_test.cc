@@ -369,7 +369,7 @@ TEST(FrameHtml, CommandLine) {
       {{"--html", "QX_Map.csv"}, 2, "must not replace QX_check.txt or QX_Map.csv"},
       {{"--html", "qx_check.TXT"}, 2, "must not replace QX_check.txt or QX_Map.csv"},
       {{"--html=./sub/../QX_check.txt"}, 2, "must not replace QX_check.txt or QX_Map.csv"},
-      {{"--html", "missing/page.html"}, 1, "/missing/page.html: path not found (error 76, line 10)\n"},
+      {{"--html", "missing/page.html"}, 1, "frame: missing/page.html: path not found (error 76, line 10)\n"},
       {{"--html", "/dev/full"}, 1,
        "frame: /dev/full: disk full: the output could not be written (error 61, line 14)\n"},
   };

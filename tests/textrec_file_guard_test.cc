@@ -98,21 +98,21 @@ TEST(FileGuard, TheMapAndThePageThatAreOneFileStopTheRun) {
     const char* words;            // after "frame: "
   } cases[] = {
       {"the page a dangling link to the map", {{"p.html", "QX_Map.csv"}}, "p.html", false, false,
-       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+       "p.html: this output is a link that leads to the output QX_Map.csv"},
       {"the page a link to an earlier map", {{"p.html", "QX_Map.csv"}}, "p.html", true, false,
-       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+       "p.html: this output is a link that leads to the output QX_Map.csv"},
       {"through a chain", {{"p.html", "a"}, {"a", "b"}, {"b", "QX_Map.csv"}}, "p.html", false, false,
-       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+       "p.html: this output is a link that leads to the output QX_Map.csv"},
       {"an absolute target", {{"p.html", "@QX_Map.csv"}}, "p.html", false, false,
-       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+       "p.html: this output is a link that leads to the output QX_Map.csv"},
       {"the map a link to the page", {{"QX_Map.csv", "p.html"}}, "p.html", false, false,
-       "QX_Map.csv: this output is a link that leads to the output @p.html"},
+       "QX_Map.csv: this output is a link that leads to the output p.html"},
       {"both links to one path", {{"QX_Map.csv", "sub/../x"}, {"p.html", "x"}}, "p.html", false, false,
-       "@p.html: this output and the output QX_Map.csv are links that lead to one file, @x"},
+       "p.html: this output and the output QX_Map.csv are links that lead to one file, @x"},
       {"through a link to the directory", {{"here", "."}, {"p.html", "here/QX_Map.csv"}}, "p.html", false, false,
-       "@p.html: this output is a link that leads to the output QX_Map.csv"},
+       "p.html: this output is a link that leads to the output QX_Map.csv"},
       {"with DIR", {{"p.html", "QX_Map.csv"}}, "d/p.html", false, true,
-       "@p.html: this output is a link that leads to the output d/QX_Map.csv"},
+       "d/p.html: this output is a link that leads to the output d/QX_Map.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,10 +152,10 @@ TEST(FileGuard, TheFindingsFileAndAnotherOutputThatAreOneFileStopTheRun) {
     const char* program;
     const char* link;
     const char* target;
-    const char* words;   // after "PROGRAM: ", "@" for the directory
+    const char* words;   // after "PROGRAM: "; the findings file named as it was given
   } cases[] = {
-      {FRAME_BIN, "f.json", "QX_Map.csv", "@f.json: this output is a link that leads to the output QX_Map.csv"},
-      {TWINGEN_BIN, "varexp.int", "f.json", "varexp.int: this output is a link that leads to the output @f.json"},
+      {FRAME_BIN, "f.json", "QX_Map.csv", "f.json: this output is a link that leads to the output QX_Map.csv"},
+      {TWINGEN_BIN, "varexp.int", "f.json", "varexp.int: this output is a link that leads to the output f.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -166,8 +166,7 @@ TEST(FileGuard, TheFindingsFileAndAnotherOutputThatAreOneFileStopTheRun) {
     const std::vector<std::string> before = all_names(dir);
     const test_support::RunResult r = test_support::run_program(c.program, dir, {"--format", "json", "--findings", "f.json"});
     EXPECT_EQ(r.status, 1);
-    std::string words = c.words;
-    words.replace(words.find('@'), 1, dir + "/");
+    const std::string words = c.words;
     const std::string program = std::string(c.program) == FRAME_BIN ? "frame: " : "twingen: ";
     EXPECT_EQ(r.err.substr(0, program.size() + words.size()), program + words) << r.err;
     EXPECT_EQ(all_names(dir), before) << "nothing may be created";

@@ -154,7 +154,11 @@ int parse_command_line(int argc, char** argv, const ProgramInfo& info,
 
 Text path_of_named_output(const Text& path) {
   const Text in_output_directory = output_path(path);
-  return in_output_directory != path ? in_output_directory : path_from_start_directory(path);
+  if (in_output_directory != path) return in_output_directory;
+  // Messages name it as it was typed, not by the absolute path it became.
+  const Text reached = path_from_start_directory(path);
+  if (reached != path) name_output_as_given(reached, path);
+  return reached;
 }
 
 Text path_from_start_directory(const Text& path) {

@@ -22,10 +22,15 @@ void set_output_directory(const Text& path, const Text& as_given);
 Text output_path(const Text& name);
 
 // A file of the output directory by the directory as given and its name;
-// any other path as it is.  Messages name files through shown_path
+// an output named on the command line as it was typed; any other path as
+// it is.  Messages name files through shown_path
 // (findings.h), which builds on this and names the run's own directory as
 // it was given too.
 Text path_as_given(const Text& path);
+
+// Remembers that the output `path` (as the run reaches it) was named on
+// the command line as `as_given`, so that path_as_given names it so.
+void name_output_as_given(const Text& path, const Text& as_given);
 
 // `name` in `directory` as the person would type it: with the system's
 // separator between them, unless the directory already ends with one.

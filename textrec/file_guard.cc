@@ -8,17 +8,6 @@ namespace textrec {
 
 namespace {
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Where the name of a path starts: after its last separator.
 size_t name_start_of(const Text& path) {
   size_t start = path.size();
@@ -80,7 +69,7 @@ bool same_file(const Text& a, const Text& b) {
 
 bool would_replace(const Text& path, const Text& own) {
   const size_t name_start = name_start_of(path), own_start = name_start_of(own);
-  if (!same_ignoring_case(std::string_view(path).substr(name_start), std::string_view(own).substr(own_start)))
+  if (!same_but_for_case(std::string_view(path).substr(name_start), std::string_view(own).substr(own_start)))
     return false;
   if (name_start == 0 && own_start == 0) return true;
   return same_file(directory_of(path, name_start), directory_of(own, own_start));

@@ -16,6 +16,7 @@
 
 #include "textrec/platform.h"
 #include "textrec/stop_text.h"
+#include "textrec/text_input.h"
 
 namespace textrec::platform {
 
@@ -75,20 +76,6 @@ int rename_no_replace(const char* old_name, const char* new_name) {
   return rc;
 }
 
-namespace {
-
-bool same_ignoring_case(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> names_in_other_case(const std::string& name) {
   const size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
@@ -98,7 +85,7 @@ std::vector<std::string> names_in_other_case(const std::string& name) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return found;
   while (dirent* e = readdir(d)) {
-    if (same_ignoring_case(e->d_name, base.c_str()) && base != e->d_name) found.push_back(prefix + e->d_name);
+    if (same_but_for_case(e->d_name, base) && base != e->d_name) found.push_back(prefix + e->d_name);
   }
   closedir(d);
   std::sort(found.begin(), found.end());

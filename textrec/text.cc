@@ -135,12 +135,8 @@ Text left_part(std::string_view s, int count) { return Text(left_part_view(s, co
 
 bool same_but_for_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper_case_of(a[i]) != upper_case_of(b[i])) return false;
   return true;
 }
 

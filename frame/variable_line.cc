@@ -332,8 +332,11 @@ void build_row_text(CheckerState& state) {
   to = put(to, std::string_view(line.data(), static_cast<size_t>(first_empty - 1)));
   columns[a - 1] = sep;
   columns[b - 1] = sep;
-  for (int i = b_index + 1; i < lead && x.commas[static_cast<size_t>(i)] < first_empty; ++i)
-    columns[x.commas[static_cast<size_t>(i)] - 1] = '.';
+  // (The commas are read through a pointer of their own: a byte stored in
+  // the row could otherwise be the index's, for all the compiler knows,
+  // and the index be looked up again after each.)
+  const uint16_t* const commas = x.commas.data();
+  for (int i = b_index + 1; i < lead && commas[i] < first_empty; ++i) columns[commas[i] - 1] = '.';
   v.name_at = static_cast<uint32_t>(columns - row) + static_cast<uint32_t>(b);
   v.name_size = static_cast<uint32_t>(name.size());
   *to++ = sep;
@@ -341,7 +344,7 @@ void build_row_text(CheckerState& state) {
     put(to, trailing);
     const int trailing_from = prev + 2;
     for (int i = prev_index + 1; i < lead; ++i) {
-      const int at = x.commas[static_cast<size_t>(i)];
+      const int at = commas[i];
       if (at >= trailing_from) to[at - trailing_from] = ';';
     }
   }

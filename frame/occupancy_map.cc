@@ -71,13 +71,7 @@ void make_clear_map(OccupancyMap& map, int16_t map_size) {
   map.first_bits.assign((entries + 63) / 64, 0);
 }
 
-char* start_row_text(CheckerState& state, size_t size) {
-  OccupancyMap& map = state.occupancy;
-  const size_t need = map.rows_used + size;
-  if (map.rows_text.size() < need) map.rows_text.resize(std::max(need, 2 * map.rows_text.size()));
-  map.row_size = static_cast<uint32_t>(size);
-  return map.rows_text.data() + map.rows_used;
-}
+void grow_rows_text(OccupancyMap& map, size_t need) { map.rows_text.resize(std::max(need, 2 * map.rows_text.size())); }
 
 void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) {
   OccupancyMap& map = state.occupancy;

@@ -22,7 +22,9 @@ void make_clear_map(OccupancyMap& map, int16_t map_size);
 // after the rows placed (over a row refused at its first bit, or kept from
 // an earlier frame).  place_variable keeps the row when the first bit is
 // free; else the next line builds over it.
-char* start_row_text(CheckerState& state, size_t size);
+// (Inline, with the growing of the rows' text out of line: every variable
+// line starts its row here.)
+inline char* start_row_text(CheckerState& state, size_t size);
 // Takes bits bit_index to bit_index + bit_length - 1 for the row text built
 // at start_row_text.  Expects 0 <= bit_index and bit_index + bit_length <=
 // map_size.
@@ -44,5 +46,16 @@ void write_pending_gap(CheckerState& state, bool free_space);
 // Writes the rows, gap lines and free-space line of the current frame and
 // clears the map; writes nothing when no variable was handed over.
 void write_frame_summary(CheckerState& state);
+
+// Gives the rows' text room for `need` bytes, at least doubling it.
+void grow_rows_text(OccupancyMap& map, size_t need);
+
+inline char* start_row_text(CheckerState& state, size_t size) {
+  OccupancyMap& map = state.occupancy;
+  const size_t need = map.rows_used + size;
+  if (map.rows_text.size() < need) grow_rows_text(map, need);
+  map.row_size = static_cast<uint32_t>(size);
+  return map.rows_text.data() + map.rows_used;
+}
 
 }  // namespace frame

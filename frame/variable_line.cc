@@ -164,7 +164,10 @@ int find_frame_part(CheckerState& state) {
   Text& designator = state.variable.type_designator;
   const std::string_view cut = between(state.line_text, e, x.commas[static_cast<size_t>(c1)]);
   if (cut.size() == 1) {
-    designator.assign(1, textrec::upper_case_of(cut[0]));
+    // (The usual designator of one letter over the last one, without the
+    // string's general assignment.)
+    if (designator.size() != 1) designator.resize(1);
+    designator[0] = textrec::upper_case_of(cut[0]);
   } else {
     designator.assign(cut);
     textrec::upper_case_in_place(designator);

@@ -87,6 +87,9 @@ struct OccupancyMap {
 
 // The longest address text: a negative 32-bit number in decimal.
 constexpr int kMaxAddressText = 11;
+// The most an address column takes: the address text, "." and a bit
+// number, with room to spare.
+constexpr size_t kAddressColumnRoom = kMaxAddressText + 12;
 
 // Where the commas and double quotes of the variable line being handled
 // stand (the same in the line as read and upper-cased), made in one pass
@@ -109,9 +112,12 @@ struct VariableValues {
   int16_t bit = 0;
   int64_t bit_index = 0;           // offset * 8 + bit, without overflow
   int16_t bit_length = 0;
-  // The address column, address_size bytes (the address text and, for
-  // some bits, "." and the bit number).
-  char address_column[kMaxAddressText + 12] = {};
+  // The frame's label prefix (lay_out_labelled_address) and after it,
+  // from address_at, the address column: address_size bytes (the address
+  // text and, for some bits, "." and the bit number).  The row copies the
+  // two as one piece.
+  Text labelled_address = Text(kAddressColumnRoom, '\0');
+  size_t address_at = 0;
   int address_size = 0;
   // The Variable column: where it stands in the row text, and its size.
   uint32_t name_at = 0;
@@ -120,7 +126,20 @@ struct VariableValues {
 };
 
 inline std::string_view address_column(const VariableValues& v) {
-  return std::string_view(v.address_column, static_cast<size_t>(v.address_size));
+  return std::string_view(v.labelled_address.data() + v.address_at, static_cast<size_t>(v.address_size));
+}
+// The label prefix and the address column, as the row's Adress column
+// writes them.
+inline std::string_view labelled_address(const VariableValues& v) {
+  return std::string_view(v.labelled_address.data(), v.address_at + static_cast<size_t>(v.address_size));
+}
+// Puts the label prefix at the start of labelled_address, with room for
+// an address column after it.
+inline void lay_out_labelled_address(VariableValues& v, std::string_view label_prefix) {
+  v.labelled_address.assign(label_prefix);
+  v.labelled_address.resize(label_prefix.size() + kAddressColumnRoom);
+  v.address_at = label_prefix.size();
+  v.address_size = 0;
 }
 
 // What the map reported over the run, for the verdict line (which counts

@@ -113,6 +113,7 @@ void choose_label_prefix(CheckerState& state, int16_t family) {
   }
   if (family >= 1 && family <= 3 && contains(fr.data_type, "DB"))
     fr.label_prefix = textrec::join({fr.label_prefix, fr.db_text, "-"});
+  lay_out_labelled_address(state.variable, fr.label_prefix);
 }
 
 void write_frame_title(CheckerState& state, const Text& start_text) {

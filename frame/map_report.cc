@@ -293,7 +293,7 @@ void record_conflict(const CheckerState& state, int64_t holder_line, int32_t tak
   // buffers that grow once and are reused.
   static std::vector<char> buffer;
   const std::string_view prefix = state.current_frame.label_prefix;
-  const size_t room = 2 * (prefix.size() + sizeof state.variable.address_column) + 96;
+  const size_t room = 2 * (prefix.size() + kAddressColumnRoom) + 96;
   if (buffer.size() < room) buffer.resize(room);
   char* const notation_at = buffer.data();
   char* const notation_end = put_bytes(put_bytes(notation_at, prefix), address_column(state.variable));

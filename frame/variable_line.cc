@@ -249,7 +249,7 @@ bool form_address_column(CheckerState& state) {
       address = textrec::round_to_int32(a.address);
       break;
   }
-  char* const column = v.address_column;
+  char* const column = v.labelled_address.data() + v.address_at;
   char* end = put_address_text(column, state, address);
   if (a.suffix >= 0) {
     *end++ = '.';
@@ -319,15 +319,13 @@ void build_row_text(CheckerState& state) {
   // their length, so the size is known before building, and only the
   // whole row can go over the length limit (the line is at most 32767
   // bytes).
-  const std::string_view prefix = state.current_frame.label_prefix;
-  const std::string_view address = address_column(v);
-  const size_t total =
-      5 + prefix.size() + address.size() + column1.size() + column2.size() + name.size() + trailing.size();
+  const std::string_view address = labelled_address(v);
+  const size_t total = 5 + address.size() + column1.size() + column2.size() + name.size() + trailing.size();
   if (total > static_cast<size_t>(textrec::kMaxTextLength)) raise_row_too_long();
   char* const row = start_row_text(state, total);
   char* to = row;
   *to++ = sep;
-  to = put(put(to, prefix), address);
+  to = put(to, address);
   *to++ = sep;
   // Type, Tag and the name stand one after the other in the line, each
   // after one comma: they are copied at once, and those commas overwritten.

@@ -9,6 +9,7 @@
 
 #include "frame/map_report.h"
 #include "frame/sections.h"
+#include "textrec/fast_paths.h"
 #include "textrec/text_output.h"
 
 namespace frame {
@@ -33,6 +34,16 @@ int32_t take_later_bits(int16_t* units, int32_t count) {
     std::memcpy(&four, units + at, 8);
     if (four != 0) break;
     std::memcpy(units + at, &kTaken, 8);
+  }
+  if (at < count && at > count - 4 && count >= 5 && textrec::fast_path(textrec::kWordBlocks)) {
+    // The last units less than four: the four that end the run, less those
+    // already taken here (-1 again), in one test and one store when free.
+    uint64_t four;
+    std::memcpy(&four, units + count - 4, 8);
+    if ((four & (kTaken << (16 * (at - (count - 4))))) == 0) {
+      std::memcpy(units + count - 4, &kTaken, 8);
+      return count;
+    }
   }
   for (; at < count && units[at] == 0; ++at) units[at] = -1;
   return at;

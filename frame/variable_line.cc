@@ -306,8 +306,12 @@ void build_row_text(CheckerState& state) {
   const std::string_view column1 = between(leading, 0, a);
   const std::string_view column2 = between(leading, a, b);
   int prev_index = b_index, prev = b, first_empty = 0;
+  // (Where the six steps stay among the leading part's commas, as in a
+  // usual line, none of them starts again, and each is the next comma.)
+  const bool straight = b_index >= 0 && b_index + 6 < lead;
   for (int step = 0; step < 6; ++step) {
-    const int next_index = next_comma_index(prev_index, lead), next = comma_position(x, next_index);
+    const int next_index = straight ? prev_index + 1 : next_comma_index(prev_index, lead);
+    const int next = straight ? x.commas[static_cast<size_t>(next_index)] : comma_position(x, next_index);
     if (next - prev == 1 && first_empty == 0) first_empty = prev;
     prev_index = next_index;
     prev = next;

@@ -182,7 +182,12 @@ bool cut_position(CheckerState& state, int c1) {
   VariableValues& v = state.variable;
   const LineIndex& x = v.index;
   const std::string_view line = state.line_text;
-  const auto comma = [&](int i) { return comma_position(x, i < x.comma_count ? i : -1); };
+  // (Where the line has the three commas, as a usual line does, each is
+  // taken from the index as it stands.)
+  const bool all_there = c1 + 3 < x.comma_count;
+  const auto comma = [&](int i) {
+    return all_there ? x.commas[static_cast<size_t>(i)] : comma_position(x, i < x.comma_count ? i : -1);
+  };
   textrec::set_section(section::kOffsetAndBit);
   // (The commas are those of the upper-cased line, and the number syntax
   // reads its letters in either case: the fields are cut from the line as

@@ -106,14 +106,13 @@ void place_variable(CheckerState& state, int32_t bit_index, int16_t bit_length) 
   placed.line = textrec::current_input_line();  // the check file's (run_checker makes it the current input)
   map.rows_used += map.row_size;
   map.first_bits[first / 64] |= uint64_t{1} << (first % 64);
-  map.used_end = std::max(map.used_end, bit_index + 1);
   report_placed_variable(state, bit_index);
   textrec::set_section(section::kPlaceLaterBits);
   // The later bits are taken up to the first one already held, where the
   // conflict lines are written.
   const int32_t taken = take_later_bits(map.units.data() + first, bit_length);
   map.used_end = std::max(map.used_end, bit_index + taken);
-  map.rows.back().taken = taken;
+  placed.taken = taken;
   if (taken < bit_length) write_conflict(state, bit_index + taken, false);
 }
 

@@ -20,9 +20,6 @@ using textrec::Sep;
 
 constexpr int kMapFile = 2;  // the error report's step has no state
 
-// Whether the page is to be fed.
-bool page_open(const CheckerState& state) { return state.page != nullptr; }
-
 Text joined(std::initializer_list<std::string_view> parts) {
   Text text;
   for (std::string_view part : parts) text += part;
@@ -248,20 +245,11 @@ void report_long_fault(CheckerState& state, std::string_view message, std::strin
   if (page_open(state)) show_fault(state, {joined({message, length_item}), joined({"Variable =", state.line_text}), ""});
 }
 
-namespace {
-
 // (Out of line: without a page, the usual run, a placed variable is only
 // counted, and saves no registers for the page's work.)
 [[gnu::noinline]] void show_placed_on_page(CheckerState& state, int32_t first_bit) {
   picture_placed_variable(state, first_bit);
   show_placed_variable(state);
-}
-
-}  // namespace
-
-void report_placed_variable(CheckerState& state, int32_t first_bit) {
-  ++state.counts.placed;
-  if (page_open(state)) show_placed_on_page(state, first_bit);
 }
 
 namespace {

@@ -49,7 +49,12 @@ void report_fault_line(CheckerState& state, FaultLine kind, std::initializer_lis
 // item; "Variable =" and the line; an empty line.
 void report_long_fault(CheckerState& state, std::string_view message, std::string_view length_item);
 // A variable took its first bit (nothing on the map; the page labels it).
-void report_placed_variable(CheckerState& state, int32_t first_bit);
+// (Inline: the usual run only counts it.)
+inline void report_placed_variable(CheckerState& state, int32_t first_bit);
+// The page's part of it, when there is a page.
+void show_placed_on_page(CheckerState& state, int32_t first_bit);
+// Whether the page is to be fed.
+inline bool page_open(const CheckerState& state) { return state.page != nullptr; }
 // A bit the variable of the current line wanted is held by the variable
 // of holder_row (line holder_line of the check file): the conflict message
 // and holder_row; "Variable =" and the line; and, when the first bit was
@@ -70,5 +75,10 @@ Text run_verdict(const CheckerState& state);
 // The error report's step: "Internal Error Number ", the error number and
 // the error line number in print zones.  Error 52 when the map is not open.
 void report_internal_error(const textrec::Fault& fault);
+
+inline void report_placed_variable(CheckerState& state, int32_t first_bit) {
+  ++state.counts.placed;
+  if (page_open(state)) show_placed_on_page(state, first_bit);
+}
 
 }  // namespace frame

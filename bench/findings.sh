@@ -12,17 +12,12 @@
 #     the last one this shell may use)
 # Not part of CTest: the figures depend on the machine.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
+. "$(dirname "$0")/setup.sh"
 conflicts="${1:-10000}"
 rounds="${2:-11}"
-cpu="${BENCH_CPU:-$(taskset -cp $$ | sed 's/.*[,-]//; s/.*: //')}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOOLS_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 >/dev/null
+bench_build
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 frames=10
 per_frame=$(( (conflicts + frames - 1) / frames ))
 awk -v frames="$frames" -v n="$per_frame" 'BEGIN {

@@ -8,15 +8,11 @@
 #     default: 2000 frames (100,000 variable lines)
 # Needs valgrind.  Not part of CTest.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
+. "$(dirname "$0")/setup.sh"
 frames="${1:-2000}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOOLS_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target frame make_inputs >/dev/null
+bench_build frame make_inputs
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 "$build/bench/make_inputs" check "$work/QX_check.txt" "$frames"
 lines=$((frames * 50))
 cd "$work"

@@ -11,17 +11,12 @@
 # Chromium is taken from CHROMIUM or found on PATH; without it that line
 # is left out.  Not part of CTest: the figures depend on the machine.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
+. "$(dirname "$0")/setup.sh"
 frames="${1:-2000}"
 rounds="${2:-5}"
-cpu="${BENCH_CPU:-$(taskset -cp $$ | sed 's/.*[,-]//; s/.*: //')}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOOLS_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 >/dev/null
+bench_build
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 "$build/bench/make_inputs" check "$work/QX_check.txt" "$frames"
 measure="$build/bench/measure"
 cd "$work"

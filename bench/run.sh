@@ -14,18 +14,13 @@
 # one language line that holds 100 MB of NUL bytes (the line rules drop
 # them), against reading it.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build-bench}"
+. "$(dirname "$0")/setup.sh"
 records="${1:-200000}"
 frames="${2:-20000}"
 rounds="${3:-7}"
-cpu="${BENCH_CPU:-$(taskset -cp $$ | sed 's/.*[,-]//; s/.*: //')}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOOLS_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target twingen frame make_inputs measure >/dev/null
+bench_build twingen frame make_inputs measure
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/project" "$work/check" "$work/written"
 "$build/bench/make_inputs" project "$work/project" "$records"
 "$build/bench/make_inputs" check "$work/check/QX_check.txt" "$frames"
